@@ -1,0 +1,37 @@
+// Building screen images in tests, and the escape sequences named so that
+// an expected output reads like the screen.
+#ifndef QUILM_TESTS_CELLS_H
+#define QUILM_TESTS_CELLS_H
+
+#include <string>
+#include <string_view>
+
+#define START "m\x1b[=7l  \b\b\x1b[2J" // clear, line wrap off
+#define RESET "\x1b[0m"
+#define BOLD "\x1b[1m"
+#define REVERSE "\x1b[7m"
+#define BLINK "\x1b[5m"
+
+constexpr int row_cells = 80;
+
+// The cells that show text in one attribute, a character byte and an
+// attribute byte each.
+inline std::string cells(std::string_view text, int attribute)
+{
+	std::string image;
+	for (const char character : text) {
+		image += character;
+		image += static_cast<char>(attribute);
+	}
+	return image;
+}
+
+// A whole row of 80 cells: text, then blanks in the same attribute.
+inline std::string row(std::string_view text, int attribute = 0x07)
+{
+	std::string padded(text);
+	padded.resize(row_cells, ' ');
+	return cells(padded, attribute);
+}
+
+#endif

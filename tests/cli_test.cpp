@@ -1,0 +1,302 @@
+// The program as users meet it: fixture files, arguments and standard input
+// in; standard output, standard error and exit status compared byte for
+// byte.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "cells.h"
+#include "run_quilm.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string usage =
+	"Usage:\tquilm [-a] file ...\n\t\t-a Use ansi codes\n";
+
+const std::string hi = row("hi");
+const std::string three_rows = row("one") + row("two") + row("three");
+const std::string three_lines = "one\ntwo\nthree\n";
+
+// The row of the worked example: "AB" and ten blanks in 07, then five
+// blanks, an "X" and the rest blank in 70.
+const std::string worked_row =
+	cells("AB" + std::string(10, ' '), 0x07) +
+	cells(std::string(5, ' ') + "X" + std::string(62, ' '), 0x70);
+
+struct Case {
+	const char *name;
+	std::vector<Fixture> files;
+	std::vector<std::string> args;
+	std::string out;
+	std::string err;
+	int status = 0;
+	std::string input;
+	Output output = Output::file;
+	int signal = 0;
+};
+
+std::ostream &operator<<(std::ostream &stream, const Case &c)
+{
+	return stream << c.name;
+}
+
+const Case cases[] = {
+	// The command line.
+
+	// Usage must go to stderr only and fail.
+	{.name = "no_arguments", .err = usage, .status = 1},
+	// "-a" alone names no file; no escape byte may be written.
+	{.name = "option_alone", .args = {"-a"}, .err = usage, .status = 1},
+	// Only the first argument is an option.
+	{.name = "second_option_is_a_file_name",
+	 .files = {{"s", hi}},
+	 .args = {"-a", "-a", "s"},
+	 .out = START "hi\n" RESET,
+	 .err = "Can't open -a\n",
+	 .status = 1},
+	{.name = "option_after_a_file_is_a_file_name",
+	 .files = {{"s", hi}},
+	 .args = {"s", "-a"},
+	 .out = "hi\n",
+	 .err = "Can't open -a\n",
+	 .status = 1},
+	// The comparison is byte for byte: no case folding, no prefix match.
+	{.name = "option_is_case_sensitive",
+	 .files = {{"s", hi}},
+	 .args = {"-A", "s"},
+	 .out = "hi\n",
+	 .err = "Can't open -A\n",
+	 .status = 1},
+	{.name = "option_must_match_whole",
+	 .files = {{"s", hi}},
+	 .args = {"-ab", "s"},
+	 .out = "hi\n",
+	 .err = "Can't open -ab\n",
+	 .status = 1},
+	// A file name is printed, never taken as a format.
+	{.name = "file_name_is_not_a_format",
+	 .args = {"%s%n%x"},
+	 .err = "Can't open %s%n%x\n",
+	 .status = 1},
+	// Files follow one another with nothing between them.
+	{.name = "several_files_in_order",
+	 .files = {{"a", three_rows}, {"b", hi}},
+	 .args = {"b", "a", "b"},
+	 .out = "hi\n" + three_lines + "hi\n"},
+
+	// The pause.
+
+	// Start-up and end sequences still bracket a run where nothing opened.
+	{.name = "ansi_with_no_file_that_opens",
+	 .args = {"-a", "x", "y"},
+	 .out = START RESET,
+	 .err = "Can't open x\nCan't open y\n",
+	 .status = 1},
+	// Blanks and line ends do not end the wait; the end of input does.
+	{.name = "pause_reads_through_white_space",
+	 .files = {{"s", hi}},
+	 .args = {"-a", "s"},
+	 .out = START "hi\n" RESET,
+	 .input = " \t\r\n\v\f\n"},
+	{.name = "pause_ends_on_a_typed_character",
+	 .files = {{"s", hi}},
+	 .args = {"-a", "s"},
+	 .out = START "hi\n" RESET,
+	 .input = "x\nmore\n"},
+
+	// Rows and cells.
+
+	{.name = "empty_file", .files = {{"e", ""}}, .args = {"e"}},
+	{.name = "empty_file_ansi",
+	 .files = {{"e", ""}},
+	 .args = {"-a", "e"},
+	 .out = START RESET},
+	{.name = "three_rows",
+	 .files = {{"t", three_rows}},
+	 .args = {"t"},
+	 .out = three_lines},
+	// A lone character byte without its attribute is not a cell.
+	{.name = "odd_last_byte_ignored",
+	 .files = {{"t", three_rows + "Z"}},
+	 .args = {"t"},
+	 .out = three_lines},
+	// An incomplete row gets no line end and drops its trailing blanks;
+	// the next file goes on on the same line.
+	{.name = "incomplete_last_row",
+	 .files = {{"p", three_rows + cells("four" + std::string(36, ' '), 7)},
+		   {"s", hi}},
+	 .args = {"p", "s"},
+	 .out = three_lines + "fourhi\n"},
+	{.name = "blank_row_is_an_empty_line",
+	 .files = {{"b", row("") + hi}},
+	 .args = {"b"},
+	 .out = "\nhi\n"},
+	{.name = "top_bit_dropped",
+	 .files = {{"d", row("\xDA\xC4\xBF \xB3\xC1")}},
+	 .args = {"d"},
+	 .out = "ZD? 3A\n"},
+	// 80, A0 and FF fall onto NUL, space and DEL.
+	{.name = "high_blanks",
+	 .files = {{"h", row("a\x80"
+			     "b\xA0"
+			     "c\xFF"
+			     "d")}},
+	 .args = {"h"},
+	 .out = "a b c d\n"},
+	// Control bytes are blanks and, in a binary file, end nothing.
+	{.name = "control_characters_are_blanks",
+	 .files = {{"c", row("a\0b\tc\nd\re\x1a"
+			     "f\x1bg\x7fh\x08i"s) +
+				 hi}},
+	 .args = {"c"},
+	 .out = "a b c d e f g h i\nhi\n"},
+	// FF is data, as character and as attribute, not the end of the file.
+	{.name = "byte_ff_is_data",
+	 .files = {{"f", row("\xFF\xFFx", 0xFF) + hi}},
+	 .args = {"f"},
+	 .out = "  x\nhi\n"},
+	{.name = "visible_last_column",
+	 .files = {{"z", row(std::string(79, ' ') + "Z")}},
+	 .args = {"z"},
+	 .out = std::string(79, ' ') + "Z\n"},
+	// Outside ANSI mode attributes change nothing, trailing blanks of
+	// another attribute included.
+	{.name = "plain_ignores_attributes",
+	 .files = {{"a", row("bold", 0x0F) + cells("rev", 0x70) +
+				 row("", 0x8F).substr(6)}},
+	 .args = {"a"},
+	 .out = "bold\nrev\n"},
+	{.name = "worked_example_plain",
+	 .files = {{"w", worked_row}},
+	 .args = {"w"},
+	 .out = "AB" + std::string(15, ' ') + "X\n"},
+
+	// Attributes in ANSI mode.
+
+	{.name = "worked_example_ansi",
+	 .files = {{"w", worked_row}},
+	 .args = {"-a", "w"},
+	 .out = START "AB" + std::string(10, ' ') + RESET REVERSE +
+		std::string(5, ' ') + "X\n" RESET},
+	// The attribute is kept from row to row.
+	{.name = "reverse_rows",
+	 .files = {{"m", row("menu", 0x70) + row("bar", 0x70)}},
+	 .args = {"-a", "m"},
+	 .out = START RESET REVERSE "menu\nbar\n" RESET},
+	// Blanks before a change are written even with nothing after them.
+	{.name = "change_on_a_blank_cell",
+	 .files = {{"c", cells("a" + std::string(39, ' '), 0x07) +
+				 cells(std::string(40, ' '), 0x70)}},
+	 .args = {"-a", "c"},
+	 .out = START "a" + std::string(39, ' ') + RESET REVERSE "\n" RESET},
+	{.name = "changes_inside_a_blank_run",
+	 .files = {{"b", cells(std::string(10, ' '), 0x07) +
+				 cells(std::string(10, ' '), 0x70) +
+				 cells(std::string(60, ' '), 0x07)}},
+	 .args = {"-a", "b"},
+	 .out = START + std::string(10, ' ') + RESET REVERSE +
+		std::string(10, ' ') + RESET "\n" RESET},
+	// The whole byte decides: no bit fields.
+	{.name = "attribute_table",
+	 .files = {{"t", cells("a", 0x0F) + cells("b", 0x8F) +
+				 cells("c", 0x1F) + cells("d", 0x87) +
+				 cells("e", 0xF0) + cells("f", 0x00) +
+				 cells("g", 0x07) + cells("h", 0xFF) +
+				 row("i", 0x70).substr(0, 144)}},
+	 .args = {"-a", "t"},
+	 .out = START RESET BOLD "a" RESET BLINK "b" RESET "c" RESET "d" RESET
+				 "e" RESET "f" RESET "g" RESET "h" RESET REVERSE
+				 "i\n" RESET},
+	// The attribute in force carries from one file to the next, as on
+	// the console: normal text after reverse video gets its reset.
+	{.name = "attribute_carries_to_next_file",
+	 .files = {{"r", row("menu", 0x70)}, {"n", row("text", 0x07)}},
+	 .args = {"-a", "r", "n"},
+	 .out = START RESET REVERSE "menu\n" RESET "text\n" RESET},
+	// An incomplete row keeps the sequences written for it.
+	{.name = "incomplete_row_ansi",
+	 .files = {{"p", cells("ab", 0x07) + cells("  ", 0x0F)}},
+	 .args = {"-a", "p"},
+	 .out = START "ab" RESET BOLD RESET},
+
+	// Failures: reported once, the run goes on, the status says so.
+
+	{.name = "missing_file_between_others",
+	 .files = {{"a", row("first")}, {"b", row("second")}},
+	 .args = {"a", "missing", "b"},
+	 .out = "first\nsecond\n",
+	 .err = "Can't open missing\n",
+	 .status = 1},
+	// /proc/self/mem opens but its first page cannot be read.
+	{.name = "read_error",
+	 .files = {{"a", hi}},
+	 .args = {"/proc/self/mem", "a"},
+	 .out = "hi\n",
+	 .err = "Can't read /proc/self/mem\n",
+	 .status = 1},
+	{.name = "directory",
+	 .files = {{"a", hi}},
+	 .args = {".", "a", "/"},
+	 .out = "hi\n",
+	 .err = "Can't open .\nCan't open /\n",
+	 .status = 1},
+	{.name = "output_full",
+	 .files = {{"t", three_rows}},
+	 .args = {"t"},
+	 .err = "Can't write output\n",
+	 .status = 1,
+	 .output = Output::full},
+	// Many failed writes still give one message.
+	{.name = "output_full_large",
+	 .files = {{"t", std::string(100, 'x') + std::string(64000, 'y')}},
+	 .args = {"t", "t"},
+	 .err = "Can't write output\n",
+	 .status = 1,
+	 .output = Output::full},
+	{.name = "output_full_ansi",
+	 .files = {{"t", three_rows}},
+	 .args = {"-a", "t"},
+	 .err = "Can't write output\n",
+	 .status = 1,
+	 .input = "x\n",
+	 .output = Output::full},
+	{.name = "output_closed",
+	 .files = {{"t", three_rows}},
+	 .args = {"t"},
+	 .err = "Can't write output\n",
+	 .status = 1,
+	 .output = Output::closed},
+	// Nothing to write is no failed write.
+	{.name = "output_closed_nothing_written",
+	 .files = {{"e", ""}},
+	 .args = {"e"},
+	 .output = Output::closed},
+	// A reader that went away ends the program quietly, as for any filter.
+	{.name = "broken_pipe",
+	 .files = {{"t", three_rows}},
+	 .args = {"t"},
+	 .status = -1,
+	 .output = Output::broken_pipe,
+	 .signal = SIGPIPE},
+};
+
+class CommandLine : public testing::TestWithParam<Case> {};
+
+TEST_P(CommandLine, Run)
+{
+	const Case &c = GetParam();
+	const Outcome outcome = run_quilm(c.files, c.args, c.input, c.output);
+	EXPECT_EQ(outcome.out, c.out);
+	EXPECT_EQ(outcome.err, c.err);
+	EXPECT_EQ(outcome.status, c.status);
+	EXPECT_EQ(outcome.signal, c.signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(cases),
+			 [](const testing::TestParamInfo<Case> &test) {
+				 return std::string(test.param.name);
+			 });
+
+} // namespace

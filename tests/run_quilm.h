@@ -1,0 +1,53 @@
+// Running the built quilm the way a user does, on fixture files in a
+// directory of their own.
+#ifndef QUILM_TESTS_RUN_QUILM_H
+#define QUILM_TESTS_RUN_QUILM_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct Fixture {
+	std::string name;
+	std::string bytes;
+};
+
+// Where the program's standard output goes.
+enum class Output {
+	file,        // captured
+	full,        // /dev/full: every write fails
+	closed,      // no descriptor 1 at all
+	broken_pipe, // a pipe nobody reads
+};
+
+struct Outcome {
+	std::string out;
+	std::string err;
+	int status = -1; // the exit status, or -1 when killed by a signal
+	int signal = 0;  // the signal that ended the program, if one did
+};
+
+// A fresh directory under the system's temporary one, removed with its
+// contents when the object goes.
+class ScratchDirectory {
+public:
+	ScratchDirectory();
+	~ScratchDirectory();
+	ScratchDirectory(const ScratchDirectory &) = delete;
+	ScratchDirectory &operator=(const ScratchDirectory &) = delete;
+
+	const std::string &path() const { return path_; }
+	void write(const Fixture &fixture) const;
+	std::string read(const std::string &name) const;
+
+private:
+	std::string path_;
+};
+
+// Writes the fixtures into a scratch directory and runs quilm there with
+// args, standard input read from input, standard error captured.
+Outcome run_quilm(const std::vector<Fixture> &fixtures,
+		  const std::vector<std::string> &args,
+		  const std::string &input = "", Output output = Output::file);
+
+#endif

@@ -1,0 +1,154 @@
+// The renderer and the attribute table on streams the end-to-end cases
+// cannot make: input that fails part way, and every attribute value.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "attribute.h"
+#include "cells.h"
+#include "screen.h"
+
+namespace {
+
+// Output captured in memory.
+class Capture {
+public:
+	Capture() : stream_(open_memstream(&data_, &size_)) {}
+	~Capture()
+	{
+		std::fclose(stream_);
+		std::free(data_);
+	}
+	Capture(const Capture &) = delete;
+	Capture &operator=(const Capture &) = delete;
+
+	std::FILE *stream() { return stream_; }
+	std::string text()
+	{
+		std::fflush(stream_);
+		return {data_, size_};
+	}
+
+private:
+	char *data_ = nullptr;
+	std::size_t size_ = 0;
+	std::FILE *stream_;
+};
+
+// An input stream that yields its bytes, then fails with EIO the way a
+// bad sector does, instead of reaching its end.
+struct FailingSource {
+	std::string bytes;
+	std::size_t offset = 0;
+};
+
+ssize_t read_then_fail(void *cookie, char *buffer, std::size_t size)
+{
+	auto *source = static_cast<FailingSource *>(cookie);
+	if (source->offset == source->bytes.size()) {
+		errno = EIO;
+		return -1;
+	}
+	const std::size_t count =
+		std::min(size, source->bytes.size() - source->offset);
+	source->bytes.copy(buffer, count, source->offset);
+	source->offset += count;
+	return static_cast<ssize_t>(count);
+}
+
+std::FILE *open_failing(FailingSource *source)
+{
+	return fopencookie(source, "rb",
+			   {read_then_fail, nullptr, nullptr, nullptr});
+}
+
+class Renderer : public testing::TestWithParam<int> {
+protected:
+	void SetUp() override { ansi_mode = GetParam(); }
+	void TearDown() override { ansi_mode = 0; }
+};
+
+// What was rendered before the failure stays; the failure is returned.
+TEST_P(Renderer, ReadErrorKeepsWhatCameBefore)
+{
+	FailingSource source{row("first", 0x0F) + cells("sec  ", 0x0F)};
+	std::FILE *in = open_failing(&source);
+	ASSERT_NE(in, nullptr);
+	Capture out;
+	int attribute = normal_attribute;
+	EXPECT_FALSE(render_screen(in, out.stream(), &attribute));
+	std::fclose(in);
+	EXPECT_EQ(out.text(),
+		  ansi_mode ? RESET BOLD "first\nsec" : "first\nsec");
+}
+
+// The end of the input is no failure, whatever the length.
+TEST_P(Renderer, EndOfInputIsSuccess)
+{
+	for (const std::string &image :
+	     {std::string(), row("x"), row("x") + "y"}) {
+		std::FILE *in =
+			image.empty()
+				? std::fopen("/dev/null", "rb")
+				: fmemopen(const_cast<char *>(image.data()),
+					   image.size(), "rb");
+		ASSERT_NE(in, nullptr);
+		Capture out;
+		int attribute = normal_attribute;
+		EXPECT_TRUE(render_screen(in, out.stream(), &attribute))
+			<< image.size() << " bytes";
+		std::fclose(in);
+	}
+}
+
+// The caller's attribute is the one in force: it decides the first
+// change and receives the last one.
+TEST(RendererAnsi, AttributeInForceComesAndGoesThroughTheCaller)
+{
+	ansi_mode = 1;
+	std::string image = row("menu", 0x70) + cells("x", 0x8F);
+	std::FILE *in = fmemopen(image.data(), image.size(), "rb");
+	ASSERT_NE(in, nullptr);
+	Capture out;
+	int attribute = 0x70;
+	EXPECT_TRUE(render_screen(in, out.stream(), &attribute));
+	std::fclose(in);
+	ansi_mode = 0;
+	EXPECT_EQ(out.text(), "menu\n" RESET BLINK "x");
+	EXPECT_EQ(attribute, 0x8F);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Renderer, testing::Values(0, 1),
+			 [](const testing::TestParamInfo<int> &test) {
+				 return test.param ? "Ansi" : "Plain";
+			 });
+
+std::string attribute_sequences(int attribute)
+{
+	Capture out;
+	put_attribute(attribute, out.stream());
+	return out.text();
+}
+
+TEST(Attribute, ThreeValuesHaveARenditionOfTheirOwn)
+{
+	EXPECT_EQ(attribute_sequences(0x0F), RESET BOLD);
+	EXPECT_EQ(attribute_sequences(0x70), RESET REVERSE);
+	EXPECT_EQ(attribute_sequences(0x8F), RESET BLINK);
+}
+
+// Matching is on the whole byte, so no other value shares their bits'
+// meaning: 1F is not bold, F0 not reverse, 87 not blink.
+TEST(Attribute, EveryOtherValueIsNormal)
+{
+	for (int attribute = 0; attribute < 256; ++attribute) {
+		if (attribute == 0x0F || attribute == 0x70 || attribute == 0x8F)
+			continue;
+		EXPECT_EQ(attribute_sequences(attribute), RESET)
+			<< std::hex << attribute;
+	}
+}
+
+} // namespace

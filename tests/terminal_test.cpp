@@ -1,0 +1,154 @@
+// quilm on a pseudo-terminal, as at a console: standard output unbuffered,
+// so messages land between the files' text and the picture is whole before
+// the pause, which waits for a typed character.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "cells.h"
+#include "run_quilm.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// quilm running with all three standard streams on one terminal, which
+// shows its bytes as written: no echo, no LF to CR LF.
+class TerminalRun {
+public:
+	TerminalRun(const ScratchDirectory &directory,
+		    const std::vector<std::string> &args)
+	{
+		child_ = forkpty(&master_, nullptr, nullptr, nullptr);
+		if (child_ == 0) {
+			termios settings{};
+			tcgetattr(STDIN_FILENO, &settings);
+			settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+			settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+			tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+			if (chdir(directory.path().c_str()) != 0)
+				_exit(127);
+			std::vector<char *> argv{
+				const_cast<char *>(QUILM_BINARY)};
+			for (const std::string &arg : args)
+				argv.push_back(const_cast<char *>(arg.c_str()));
+			argv.push_back(nullptr);
+			execv(QUILM_BINARY, argv.data());
+			_exit(127);
+		}
+	}
+
+	~TerminalRun()
+	{
+		if (child_ > 0 && !exited_) {
+			kill(child_, SIGKILL);
+			waitpid(child_, nullptr, 0);
+		}
+		if (master_ >= 0)
+			close(master_);
+	}
+
+	TerminalRun(const TerminalRun &) = delete;
+	TerminalRun &operator=(const TerminalRun &) = delete;
+
+	bool started() const { return child_ > 0; }
+
+	// Everything the terminal shows until it holds expected or the time
+	// is up.
+	std::string read_until(const std::string &expected,
+			       std::chrono::milliseconds limit = 5000ms)
+	{
+		const auto deadline = std::chrono::steady_clock::now() + limit;
+		while (shown_.find(expected) == std::string::npos) {
+			const auto left = std::chrono::duration_cast<
+				std::chrono::milliseconds>(
+				deadline - std::chrono::steady_clock::now());
+			if (left <= 0ms)
+				break;
+			pollfd ready{master_, POLLIN, 0};
+			if (poll(&ready, 1, static_cast<int>(left.count())) <=
+			    0)
+				break;
+			char buffer[4096];
+			const ssize_t count =
+				read(master_, buffer, sizeof buffer);
+			// Nothing more once the program has gone and closed
+			// its side.
+			if (count <= 0)
+				break;
+			shown_.append(buffer, static_cast<std::size_t>(count));
+		}
+		return shown_;
+	}
+
+	void type(const std::string &keys)
+	{
+		ASSERT_EQ(write(master_, keys.data(), keys.size()),
+			  static_cast<ssize_t>(keys.size()));
+	}
+
+	// The exit status once the program has ended, or -1 while it still
+	// runs after limit.
+	int status_within(std::chrono::milliseconds limit)
+	{
+		const auto deadline = std::chrono::steady_clock::now() + limit;
+		do {
+			int status = 0;
+			if (waitpid(child_, &status, WNOHANG) == child_) {
+				exited_ = true;
+				return WIFEXITED(status) ? WEXITSTATUS(status)
+							 : -1;
+			}
+			std::this_thread::sleep_for(10ms);
+		} while (std::chrono::steady_clock::now() < deadline);
+		return -1;
+	}
+
+private:
+	int master_ = -1;
+	pid_t child_ = -1;
+	bool exited_ = false;
+	std::string shown_;
+};
+
+TEST(Terminal, MessagesLandBetweenTheFilesText)
+{
+	ScratchDirectory directory;
+	directory.write({"a", row("first")});
+	directory.write({"b", row("second")});
+	TerminalRun run(directory, {"a", "missing", "b"});
+	ASSERT_TRUE(run.started());
+	const std::string expected = "first\nCan't open missing\nsecond\n";
+	EXPECT_EQ(run.read_until(expected), expected);
+	EXPECT_EQ(run.status_within(5000ms), 1);
+}
+
+TEST(Terminal, PictureIsWholeBeforeThePause)
+{
+	ScratchDirectory directory;
+	directory.write(
+		{"menu", row(" File  Edit ", 0x70) + row("ready", 0x0F)});
+	TerminalRun run(directory, {"-a", "menu"});
+	ASSERT_TRUE(run.started());
+	const std::string picture =
+		START RESET REVERSE " File  Edit\n" RESET BOLD "ready\n" RESET;
+	EXPECT_EQ(run.read_until(picture), picture);
+
+	EXPECT_EQ(run.status_within(300ms), -1) << "did not wait";
+	run.type("\n");
+	EXPECT_EQ(run.status_within(300ms), -1)
+		<< "an empty line ended the wait";
+	run.type("x\n");
+	EXPECT_EQ(run.status_within(5000ms), 0);
+}
+
+} // namespace
