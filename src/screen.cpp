@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <array>
+
 #include "attribute.h"
 
 int ansi_mode = 0;
@@ -9,6 +11,41 @@ int ansi_mode = 0;
 namespace {
 
 constexpr int row_cells = 80;
+
+// What each character byte shows as once its top bit is dropped, or 0 for
+// a blank: the controls, space and DEL.
+constexpr std::array<unsigned char, 256> glyphs = [] {
+	std::array<unsigned char, 256> table{};
+	for (int byte = 0; byte < 256; ++byte) {
+		const int character = byte & 0x7F;
+		if (character > ' ' && character != 0x7F)
+			table[byte] = static_cast<unsigned char>(character);
+	}
+	return table;
+}();
+
+// Reads the next cell, its character and then its attribute. With glibc,
+// when the stream's buffer holds both bytes they are taken from it at
+// once, just as getc_unlocked takes one; that spares a buffer check and an
+// end-of-file test per cell. Returns false at the end of the input or on a
+// read error.
+inline bool read_cell(std::FILE *in, int *character, int *attribute)
+{
+#ifdef __GLIBC__
+	const char *next = in->_IO_read_ptr;
+	if (__builtin_expect(in->_IO_read_end - next >= 2, 1)) {
+		*character = static_cast<unsigned char>(next[0]);
+		*attribute = static_cast<unsigned char>(next[1]);
+		in->_IO_read_ptr += 2;
+		return true;
+	}
+#endif
+	// Both reads always happen, in this order. EOF is negative and a
+	// byte never is, so one test catches the end after either.
+	*character = getc_unlocked(in);
+	*attribute = getc_unlocked(in);
+	return (*character | *attribute) >= 0;
+}
 
 // Writes the blanks owed for the cells from *written up to column, so that
 // what follows lands in its own column.
@@ -27,12 +64,9 @@ bool render(std::FILE *in, std::FILE *out, int *attribute)
 	for (;;) {
 		int written = 0;
 		for (int column = 0; column < row_cells; ++column) {
-			// Both reads always happen, in this order; EOF is -1
-			// and a byte is never negative, so one test catches
-			// the end after either of them.
-			const int character = getc_unlocked(in);
-			const int cell_attribute = getc_unlocked(in);
-			if ((character | cell_attribute) < 0)
+			int character = 0;
+			int cell_attribute = 0;
+			if (!read_cell(in, &character, &cell_attribute))
 				return ferror_unlocked(in) == 0;
 
 			// The blanks before an attribute change are written
@@ -43,13 +77,10 @@ bool render(std::FILE *in, std::FILE *out, int *attribute)
 				put_attribute(cell_attribute, out);
 			}
 
-			// Visible means 21-7E once the top bit is gone: one
-			// unsigned comparison sorts out controls, space and
-			// DEL together.
-			const int visible = character & 0x7F;
-			if (static_cast<unsigned>(visible - '!') <= '~' - '!') {
+			const int glyph = glyphs[character];
+			if (glyph != 0) {
 				put_pending_blanks(&written, column, out);
-				putc_unlocked(visible, out);
+				putc_unlocked(glyph, out);
 				written = column + 1;
 			}
 		}

@@ -37,31 +37,35 @@ private:
 	std::FILE *stream_;
 };
 
-// An input stream that yields its bytes, then fails with EIO the way a
-// bad sector does, instead of reaching its end.
-struct FailingSource {
+// An input stream that yields its bytes a few at a time, as a pipe may,
+// and then either ends or fails with EIO the way a bad sector does.
+struct ScriptedSource {
 	std::string bytes;
+	std::size_t chunk = 4096;
+	bool fails = false;
 	std::size_t offset = 0;
 };
 
-ssize_t read_then_fail(void *cookie, char *buffer, std::size_t size)
+ssize_t read_script(void *cookie, char *buffer, std::size_t size)
 {
-	auto *source = static_cast<FailingSource *>(cookie);
+	auto *source = static_cast<ScriptedSource *>(cookie);
 	if (source->offset == source->bytes.size()) {
+		if (!source->fails)
+			return 0;
 		errno = EIO;
 		return -1;
 	}
-	const std::size_t count =
-		std::min(size, source->bytes.size() - source->offset);
+	const std::size_t count = std::min(
+		{size, source->chunk, source->bytes.size() - source->offset});
 	source->bytes.copy(buffer, count, source->offset);
 	source->offset += count;
 	return static_cast<ssize_t>(count);
 }
 
-std::FILE *open_failing(FailingSource *source)
+std::FILE *open_script(ScriptedSource *source)
 {
 	return fopencookie(source, "rb",
-			   {read_then_fail, nullptr, nullptr, nullptr});
+			   {read_script, nullptr, nullptr, nullptr});
 }
 
 class Renderer : public testing::TestWithParam<int> {
@@ -73,8 +77,9 @@ protected:
 // What was rendered before the failure stays; the failure is returned.
 TEST_P(Renderer, ReadErrorKeepsWhatCameBefore)
 {
-	FailingSource source{row("first", 0x0F) + cells("sec  ", 0x0F)};
-	std::FILE *in = open_failing(&source);
+	ScriptedSource source{row("first", 0x0F) + cells("sec  ", 0x0F)};
+	source.fails = true;
+	std::FILE *in = open_script(&source);
 	ASSERT_NE(in, nullptr);
 	Capture out;
 	int attribute = normal_attribute;
@@ -82,6 +87,25 @@ TEST_P(Renderer, ReadErrorKeepsWhatCameBefore)
 	std::fclose(in);
 	EXPECT_EQ(out.text(),
 		  ansi_mode ? RESET BOLD "first\nsec" : "first\nsec");
+}
+
+// Cells split across reads, down to one byte at a time, render as they do
+// from a file read in whole blocks.
+TEST_P(Renderer, CellsSplitAcrossReads)
+{
+	const std::string image = row("ab", 0x70) + row("c", 0x0F) + "d";
+	const std::string expected =
+		ansi_mode ? RESET REVERSE "ab\n" RESET BOLD "c\n" : "ab\nc\n";
+	for (const std::size_t chunk : {1, 3, 159, 161}) {
+		ScriptedSource source{image, chunk};
+		std::FILE *in = open_script(&source);
+		ASSERT_NE(in, nullptr);
+		Capture out;
+		int attribute = normal_attribute;
+		EXPECT_TRUE(render_screen(in, out.stream(), &attribute));
+		std::fclose(in);
+		EXPECT_EQ(out.text(), expected) << chunk << " bytes a read";
+	}
 }
 
 // The end of the input is no failure, whatever the length.
