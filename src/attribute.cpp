@@ -1,5 +1,8 @@
 #include "attribute.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // The attribute values that look different from normal text, matched on the
@@ -20,10 +23,12 @@ constexpr Rendition renditions[] = {
 void put_attribute(int attribute, std::FILE *out)
 {
 	std::fputs(reset_sequence, out);
-	for (const Rendition &rendition : renditions) {
-		if (rendition.attribute == attribute) {
-			std::fputs(rendition.sequence, out);
-			return;
-		}
-	}
+	const Rendition *const end = std::end(renditions);
+	const Rendition *const match =
+		std::find_if(std::begin(renditions), end,
+			     [attribute](const Rendition &rendition) {
+				     return rendition.attribute == attribute;
+			     });
+	if (match != end)
+		std::fputs(match->sequence, out);
 }

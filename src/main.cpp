@@ -19,11 +19,12 @@ constexpr char start_sequence[] = "m\x1b[=7l  \b\b\x1b[2J";
 // and at the end.
 void set_output_buffering()
 {
-	static char block[512];
-	if (isatty(STDOUT_FILENO))
+	if (isatty(STDOUT_FILENO)) {
 		std::setvbuf(stdout, nullptr, _IONBF, 0);
-	else
+	} else {
+		static char block[512];
 		std::setvbuf(stdout, block, _IOFBF, sizeof block);
+	}
 }
 
 // Keeps the picture on the screen until the user types something that is

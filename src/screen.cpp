@@ -14,15 +14,18 @@ constexpr int row_cells = 80;
 
 // What each character byte shows as once its top bit is dropped, or 0 for
 // a blank: the controls, space and DEL.
-constexpr std::array<unsigned char, 256> glyphs = [] {
+constexpr std::array<unsigned char, 256> make_glyphs()
+{
 	std::array<unsigned char, 256> table{};
-	for (int byte = 0; byte < 256; ++byte) {
-		const int character = byte & 0x7F;
+	for (std::size_t byte = 0; byte != table.size(); ++byte) {
+		const auto character = static_cast<unsigned char>(byte & 0x7F);
 		if (character > ' ' && character != 0x7F)
-			table[byte] = static_cast<unsigned char>(character);
+			table[byte] = character;
 	}
 	return table;
-}();
+}
+
+constexpr std::array<unsigned char, 256> glyphs = make_glyphs();
 
 // Reads the next cell, its character and then its attribute. With glibc,
 // when the stream's buffer holds both bytes they are taken from it at
@@ -77,7 +80,8 @@ bool render(std::FILE *in, std::FILE *out, int *attribute)
 				put_attribute(cell_attribute, out);
 			}
 
-			const int glyph = glyphs[character];
+			const int glyph =
+				glyphs[static_cast<unsigned char>(character)];
 			if (glyph != 0) {
 				put_pending_blanks(&written, column, out);
 				putc_unlocked(glyph, out);

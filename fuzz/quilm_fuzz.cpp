@@ -1,0 +1,183 @@
+// libFuzzer target: any bytes, as a screen image, through the renderer in
+// both modes, checked against what must hold for every input.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "screen.h"
+
+namespace {
+
+constexpr std::size_t row_bytes = 160;
+
+[[noreturn]] void fail(const char *property)
+{
+	std::fprintf(stderr, "property broken: %s\n", property);
+	std::abort();
+}
+
+void check(bool holds, const char *property)
+{
+	if (!holds)
+		fail(property);
+}
+
+// The input as a stream that hands out at most chunk bytes a read, so that
+// cells also arrive split across reads, as from a pipe.
+struct Source {
+	const std::uint8_t *data;
+	std::size_t size;
+	std::size_t chunk;
+	std::size_t offset = 0;
+};
+
+ssize_t read_source(void *cookie, char *buffer, std::size_t size)
+{
+	auto *source = static_cast<Source *>(cookie);
+	std::size_t count = source->size - source->offset;
+	if (count > size)
+		count = size;
+	if (count > source->chunk)
+		count = source->chunk;
+	std::memcpy(buffer, source->data + source->offset, count);
+	source->offset += count;
+	return static_cast<ssize_t>(count);
+}
+
+std::string render(const std::uint8_t *data, std::size_t size, int mode,
+		   std::size_t chunk)
+{
+	Source source{data, size, chunk};
+	std::FILE *in = fopencookie(&source, "rb",
+				    {read_source, nullptr, nullptr, nullptr});
+	char *text = nullptr;
+	std::size_t length = 0;
+	std::FILE *out = open_memstream(&text, &length);
+	if (in == nullptr || out == nullptr)
+		fail("streams could not be opened");
+	ansi_mode = mode;
+	int attribute = normal_attribute;
+	check(render_screen(in, out, &attribute), "input read to its end");
+	std::fclose(in);
+	std::fclose(out);
+	std::string rendered(text, length);
+	std::free(text);
+	return rendered;
+}
+
+// The plain text worked out a row at a time, the obvious way.
+std::string reference(const std::uint8_t *data, std::size_t size)
+{
+	std::string text;
+	for (std::size_t start = 0; start < size; start += row_bytes) {
+		const std::size_t end =
+			std::min(size, start + row_bytes) & ~1UL;
+		std::string line;
+		for (std::size_t i = start; i < end; i += 2) {
+			const int character = data[i] & 0x7F;
+			line += character > ' ' && character != 0x7F
+					? static_cast<char>(character)
+					: ' ';
+		}
+		line.erase(line.find_last_not_of(' ') + 1);
+		text += line;
+		if (end - start == row_bytes)
+			text += '\n';
+	}
+	return text;
+}
+
+void check_plain(const std::string &plain, std::size_t size)
+{
+	std::size_t line_ends = 0;
+	char last = '\n';
+	for (const char byte : plain) {
+		check((byte >= 0x21 && byte <= 0x7E) || byte == ' ' ||
+			      byte == '\n',
+		      "plain text holds only 21-7E, space and LF");
+		if (byte == '\n') {
+			check(last != ' ', "no line ends in a space");
+			++line_ends;
+		}
+		last = byte;
+	}
+	check(last != ' ', "no line ends in a space");
+	check(line_ends == size / row_bytes, "one LF per complete row");
+}
+
+// Removes the attribute sequences from ANSI output and the trailing blanks
+// of each line, counting the resets on the way.
+std::string strip_ansi(const std::string &ansi, std::size_t *resets)
+{
+	static constexpr std::string_view reset = "\x1b[0m";
+	static constexpr std::string_view renditions[] = {"\x1b[1m", "\x1b[5m",
+							  "\x1b[7m"};
+	std::string text;
+	std::string_view rest = ansi;
+	bool after_reset = false;
+	while (!rest.empty()) {
+		if (rest.front() != '\x1b') {
+			if (rest.front() == '\n')
+				text.erase(text.find_last_not_of(' ') + 1);
+			text += rest.front();
+			rest.remove_prefix(1);
+			after_reset = false;
+			continue;
+		}
+		if (rest.substr(0, reset.size()) == reset) {
+			++*resets;
+			after_reset = true;
+			rest.remove_prefix(reset.size());
+			continue;
+		}
+		bool known = false;
+		for (const std::string_view rendition : renditions) {
+			if (rest.substr(0, rendition.size()) == rendition) {
+				check(after_reset,
+				      "a rendition follows a reset");
+				after_reset = false;
+				known = true;
+				rest.remove_prefix(rendition.size());
+				break;
+			}
+		}
+		check(known, "every ESC starts a sequence the program writes");
+	}
+	text.erase(text.find_last_not_of(' ') + 1);
+	return text;
+}
+
+// How many cells have an attribute other than the one before them.
+std::size_t attribute_changes(const std::uint8_t *data, std::size_t size)
+{
+	std::size_t changes = 0;
+	int previous = normal_attribute;
+	for (std::size_t i = 1; i < size; i += 2) {
+		changes += data[i] != previous;
+		previous = data[i];
+	}
+	return changes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
+				      std::size_t size)
+{
+	const std::string plain = render(data, size, 0, 1 << 16);
+	check_plain(plain, size);
+	check(plain == reference(data, size), "plain text as worked out");
+	check(render(data, size, 0, 1 + size % 7) == plain,
+	      "cells split across reads render alike");
+
+	const std::string ansi = render(data, size, 1, 1 << 16);
+	std::size_t resets = 0;
+	check(strip_ansi(ansi, &resets) == plain,
+	      "ANSI text less its sequences is the plain text");
+	check(resets == attribute_changes(data, size),
+	      "one reset for every change of attribute");
+	return 0;
+}

@@ -1,0 +1,187 @@
+// quilm -a in a real terminal: tmux runs it on a sample screen, and what
+// the pane shows is read back, text and attributes, cell by cell.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_quilm.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int pane_columns = 100;
+constexpr int pane_rows = 30;
+constexpr int screen_rows = 25;
+constexpr int screen_columns = 80;
+
+std::string output_of(const std::string &command)
+{
+	std::string output;
+	std::FILE *pipe = popen(command.c_str(), "r");
+	if (pipe == nullptr)
+		return output;
+	char buffer[4096];
+	std::size_t count = 0;
+	while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+		output.append(buffer, count);
+	pclose(pipe);
+	return output;
+}
+
+// One cell of the pane as a person sees it.
+struct Shown {
+	char character = ' ';
+	bool bold = false;
+	bool blink = false;
+	bool reverse = false;
+};
+
+// Turns capture-pane -e output into rows of cells, following the SGR
+// sequences that tmux puts in; their effect carries from row to row.
+std::vector<std::vector<Shown>> parse_pane(const std::string &capture)
+{
+	std::vector<std::vector<Shown>> rows(1);
+	Shown pen;
+	for (std::size_t i = 0; i < capture.size(); ++i) {
+		const char byte = capture[i];
+		if (byte == '\n') {
+			rows.emplace_back();
+		} else if (byte == '\x1b' && i + 1 < capture.size() &&
+			   capture[i + 1] == '[') {
+			const std::size_t end = capture.find('m', i);
+			std::istringstream params(
+				capture.substr(i + 2, end - i - 2));
+			std::string param;
+			while (std::getline(params, param, ';')) {
+				const int code =
+					param.empty() ? 0 : std::stoi(param);
+				if (code == 0)
+					pen = Shown{};
+				pen.bold =
+					code == 1 || (pen.bold && code != 22);
+				pen.blink =
+					code == 5 || (pen.blink && code != 25);
+				pen.reverse = code == 7 ||
+					      (pen.reverse && code != 27);
+			}
+			i = end;
+		} else {
+			pen.character = byte;
+			rows.back().push_back(pen);
+		}
+	}
+	return rows;
+}
+
+// A tmux server of the test's own, stopped whatever happens.
+class Tmux {
+public:
+	explicit Tmux(const ScratchDirectory &directory)
+	    : command_("tmux -f /dev/null -S '" + directory.path() +
+		       "/socket' ")
+	{
+	}
+	~Tmux() { output_of(command_ + "kill-server 2>/dev/null"); }
+	Tmux(const Tmux &) = delete;
+	Tmux &operator=(const Tmux &) = delete;
+
+	std::string run(const std::string &arguments) const
+	{
+		return output_of(command_ + arguments + " 2>&1");
+	}
+
+private:
+	std::string command_;
+};
+
+std::string read_file(const std::string &path)
+{
+	std::ifstream file(path, std::ios::binary);
+	std::ostringstream bytes;
+	bytes << file.rdbuf();
+	return bytes.str();
+}
+
+TEST(RealTerminal, ShowsTheScreenAndWaits)
+{
+	if (output_of("command -v tmux").empty())
+		GTEST_SKIP() << "tmux is not installed";
+	const std::string image_path = QUILM_SOURCE_DIR "/examples/menu.scr";
+	const std::string image = read_file(image_path);
+	ASSERT_EQ(image.size(), 2U * screen_columns * screen_rows);
+
+	const ScratchDirectory directory;
+	const Tmux tmux(directory);
+	const std::string status_path = directory.path() + "/status";
+	ASSERT_EQ(tmux.run("new-session -d -s quilm -x " +
+			   std::to_string(pane_columns) + " -y " +
+			   std::to_string(pane_rows) +
+			   " \"'" QUILM_BINARY "' -a '" + image_path +
+			   "'; echo \\$? > '" + status_path + "'\""),
+		  "");
+
+	// The last row is there once the whole picture is.
+	const char last_row_text = 'F'; // "F1=Help" on the status line
+	std::vector<std::vector<Shown>> pane;
+	for (auto waited = 0ms; waited < 5000ms; waited += 50ms) {
+		pane = parse_pane(tmux.run("capture-pane -p -e -t quilm"));
+		if (pane.size() > screen_rows - 1 &&
+		    pane[screen_rows - 1].size() > 1 &&
+		    pane[screen_rows - 1][1].character == last_row_text)
+			break;
+		std::this_thread::sleep_for(50ms);
+	}
+	ASSERT_GE(pane.size(), static_cast<std::size_t>(screen_rows));
+
+	for (int row = 0; row < screen_rows; ++row) {
+		// Erase display leaves the cursor where the "m" of the
+		// start-up sequence put it, one column in.
+		const int shift = row == 0 ? 1 : 0;
+		for (int column = 0; column < screen_columns; ++column) {
+			const auto cell = static_cast<std::size_t>(
+				2 * (row * screen_columns + column));
+			const int character = image[cell] & 0x7F;
+			const auto attribute =
+				static_cast<unsigned char>(image[cell + 1]);
+			const bool visible =
+				character > ' ' && character != 0x7F;
+			const auto place =
+				static_cast<std::size_t>(column + shift);
+			const std::vector<Shown> &line =
+				pane[static_cast<std::size_t>(row)];
+			const Shown shown =
+				place < line.size() ? line[place] : Shown{};
+			SCOPED_TRACE("row " + std::to_string(row) + " column " +
+				     std::to_string(column));
+			EXPECT_EQ(shown.character, visible ? character : ' ');
+			if (!visible)
+				continue;
+			EXPECT_EQ(shown.reverse, attribute == 0x70);
+			EXPECT_EQ(shown.bold, attribute == 0x0F);
+			EXPECT_EQ(shown.blink, attribute == 0x8F);
+		}
+	}
+
+	std::this_thread::sleep_for(1000ms);
+	EXPECT_EQ(read_file(status_path), "") << "did not wait";
+	tmux.run("send-keys -t quilm Enter");
+	std::this_thread::sleep_for(500ms);
+	EXPECT_EQ(read_file(status_path), "") << "an empty line ended the wait";
+	tmux.run("send-keys -t quilm x Enter");
+	std::string status;
+	for (auto waited = 0ms; waited < 5000ms && status.empty();
+	     waited += 50ms) {
+		std::this_thread::sleep_for(50ms);
+		status = read_file(status_path);
+	}
+	EXPECT_EQ(status, "0\n");
+}
+
+} // namespace
