@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 
 #include "attribute.h"
@@ -27,29 +28,6 @@ constexpr std::array<unsigned char, 256> make_glyphs()
 
 constexpr std::array<unsigned char, 256> glyphs = make_glyphs();
 
-// Reads the next cell, its character and then its attribute. With glibc,
-// when the stream's buffer holds both bytes they are taken from it at
-// once, just as getc_unlocked takes one; that spares a buffer check and an
-// end-of-file test per cell. Returns false at the end of the input or on a
-// read error.
-inline bool read_cell(std::FILE *in, int *character, int *attribute)
-{
-#ifdef __GLIBC__
-	const char *next = in->_IO_read_ptr;
-	if (__builtin_expect(in->_IO_read_end - next >= 2, 1)) {
-		*character = static_cast<unsigned char>(next[0]);
-		*attribute = static_cast<unsigned char>(next[1]);
-		in->_IO_read_ptr += 2;
-		return true;
-	}
-#endif
-	// Both reads always happen, in this order. EOF is negative and a
-	// byte never is, so one test catches the end after either.
-	*character = getc_unlocked(in);
-	*attribute = getc_unlocked(in);
-	return (*character | *attribute) >= 0;
-}
-
 // Writes the blanks owed for the cells from *written up to column, so that
 // what follows lands in its own column.
 inline void put_pending_blanks(int *written, int column, std::FILE *out)
@@ -58,35 +36,68 @@ inline void put_pending_blanks(int *written, int column, std::FILE *out)
 		putc_unlocked(' ', out);
 }
 
-// The cell loop, with the mode fixed at compile time so that plain text pays
-// nothing for the attribute test. Streams are single-threaded here, so the
+// Renders the cell in column. Streams are single-threaded here, so the
 // unlocked calls expand to inline buffer accesses.
+template <bool with_attributes>
+inline void put_cell(int character, int cell_attribute, int column,
+		     int *written, std::FILE *out, int *attribute)
+{
+	// The blanks before an attribute change are written in the old
+	// attribute, whatever follows them.
+	if (with_attributes && cell_attribute != *attribute) {
+		put_pending_blanks(written, column, out);
+		*attribute = cell_attribute;
+		put_attribute(cell_attribute, out);
+	}
+	const int glyph = glyphs[static_cast<unsigned char>(character)];
+	if (glyph != 0) {
+		put_pending_blanks(written, column, out);
+		putc_unlocked(glyph, out);
+		*written = column + 1;
+	}
+}
+
+// The cell loop, with the mode fixed at compile time so that plain text pays
+// nothing for the attribute test.
 template <bool with_attributes>
 bool render(std::FILE *in, std::FILE *out, int *attribute)
 {
 	for (;;) {
 		int written = 0;
-		for (int column = 0; column < row_cells; ++column) {
-			int character = 0;
-			int cell_attribute = 0;
-			if (!read_cell(in, &character, &cell_attribute))
+		int column = 0;
+		while (column < row_cells) {
+#ifdef __GLIBC__
+			// With glibc the cells already in the stream's buffer
+			// are taken from it where they lie, byte by byte as
+			// getc_unlocked would, but with the position in a
+			// register until the row or the buffer ends.
+			char *next = in->_IO_read_ptr;
+			const long cells_buffered =
+				(in->_IO_read_end - next) / 2;
+			const int stop =
+				column +
+				static_cast<int>(std::min<long>(
+					cells_buffered, row_cells - column));
+			for (; column < stop; ++column, next += 2)
+				put_cell<with_attributes>(
+					static_cast<unsigned char>(next[0]),
+					static_cast<unsigned char>(next[1]),
+					column, &written, out, attribute);
+			in->_IO_read_ptr = next;
+			if (column == row_cells)
+				break;
+#endif
+			// Both reads always happen, in this order. EOF is
+			// negative and a byte never is, so one test catches
+			// the end after either.
+			const int character = getc_unlocked(in);
+			const int cell_attribute = getc_unlocked(in);
+			if ((character | cell_attribute) < 0)
 				return ferror_unlocked(in) == 0;
-
-			// The blanks before an attribute change are written
-			// in the old attribute, whatever follows them.
-			if (with_attributes && cell_attribute != *attribute) {
-				put_pending_blanks(&written, column, out);
-				*attribute = cell_attribute;
-				put_attribute(cell_attribute, out);
-			}
-
-			const int glyph =
-				glyphs[static_cast<unsigned char>(character)];
-			if (glyph != 0) {
-				put_pending_blanks(&written, column, out);
-				putc_unlocked(glyph, out);
-				written = column + 1;
-			}
+			put_cell<with_attributes>(character, cell_attribute,
+						  column, &written, out,
+						  attribute);
+			++column;
 		}
 		putc_unlocked('\n', out);
 	}
@@ -118,6 +129,11 @@ bool show_screen_file(const char *path)
 		report("Can't open", path);
 		return false;
 	}
+	// Screen images are read in large blocks: on a big image that saves a
+	// tenth of the run in read calls. One buffer serves every file, since
+	// only one is open at a time.
+	static char block[64 * 1024];
+	std::setvbuf(in, block, _IOFBF, sizeof block);
 	const bool complete = render_screen(in, stdout, &console_attribute);
 	std::fclose(in);
 	if (!complete)
