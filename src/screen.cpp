@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <array>
 
 #include "attribute.h"
@@ -13,20 +12,20 @@ namespace {
 
 constexpr int row_cells = 80;
 
-// What each character byte shows as once its top bit is dropped, or 0 for
-// a blank: the controls, space and DEL.
-constexpr std::array<unsigned char, 256> make_glyphs()
+// What each character byte shows as: the character once its top bit is
+// dropped, or a space for the blanks (the controls, space and DEL).
+constexpr std::array<char, 256> make_shown()
 {
-	std::array<unsigned char, 256> table{};
+	std::array<char, 256> table{};
 	for (std::size_t byte = 0; byte != table.size(); ++byte) {
-		const auto character = static_cast<unsigned char>(byte & 0x7F);
-		if (character > ' ' && character != 0x7F)
-			table[byte] = character;
+		const auto character = static_cast<char>(byte & 0x7F);
+		table[byte] =
+			character > ' ' && character != 0x7F ? character : ' ';
 	}
 	return table;
 }
 
-constexpr std::array<unsigned char, 256> glyphs = make_glyphs();
+constexpr std::array<char, 256> shown = make_shown();
 
 // Writes the blanks owed for the cells from *written up to column, so that
 // what follows lands in its own column.
@@ -36,57 +35,51 @@ inline void put_pending_blanks(int *written, int column, std::FILE *out)
 		putc_unlocked(' ', out);
 }
 
-// Renders the cell in column. Streams are single-threaded here, so the
-// unlocked calls expand to inline buffer accesses.
-template <bool with_attributes>
-inline void put_cell(int character, int cell_attribute, int column,
-		     int *written, std::FILE *out, int *attribute)
+#ifdef __GLIBC__
+// With glibc, a row whose 160 bytes are all in the input buffer is
+// rendered as plain text straight from there into the output buffer, when
+// that has room for the longest line; returns false, touching nothing,
+// when either falls short. It is the work of the general loop below, byte
+// by byte, with the two positions held in registers instead of reloaded
+// for every byte. Every cell is written and the line cut after its last
+// visible character, so that the loop has no branch on the text.
+inline bool put_buffered_row(std::FILE *in, std::FILE *out)
 {
-	// The blanks before an attribute change are written in the old
-	// attribute, whatever follows them.
-	if (with_attributes && cell_attribute != *attribute) {
-		put_pending_blanks(written, column, out);
-		*attribute = cell_attribute;
-		put_attribute(cell_attribute, out);
+	constexpr int row_bytes = 2 * row_cells;
+	constexpr int longest_line = row_cells + 1;
+	if (in->_IO_read_end - in->_IO_read_ptr < row_bytes ||
+	    out->_IO_write_end - out->_IO_write_ptr < longest_line)
+		return false;
+	const char *cell = in->_IO_read_ptr;
+	const char *const row_end = cell + row_bytes;
+	char *next = out->_IO_write_ptr;
+	char *line_end = next;
+	for (; cell != row_end; cell += 2) {
+		const char character = shown[static_cast<unsigned char>(*cell)];
+		*next++ = character;
+		if (character != ' ')
+			line_end = next;
 	}
-	const int glyph = glyphs[static_cast<unsigned char>(character)];
-	if (glyph != 0) {
-		put_pending_blanks(written, column, out);
-		putc_unlocked(glyph, out);
-		*written = column + 1;
-	}
+	*line_end++ = '\n';
+	in->_IO_read_ptr += row_bytes;
+	out->_IO_write_ptr = line_end;
+	return true;
 }
+#endif
 
 // The cell loop, with the mode fixed at compile time so that plain text pays
-// nothing for the attribute test.
+// nothing for the attribute test. Streams are single-threaded here, so the
+// unlocked calls expand to inline buffer accesses.
 template <bool with_attributes>
 bool render(std::FILE *in, std::FILE *out, int *attribute)
 {
 	for (;;) {
-		int written = 0;
-		int column = 0;
-		while (column < row_cells) {
 #ifdef __GLIBC__
-			// With glibc the cells already in the stream's buffer
-			// are taken from it where they lie, byte by byte as
-			// getc_unlocked would, but with the position in a
-			// register until the row or the buffer ends.
-			char *next = in->_IO_read_ptr;
-			const long cells_buffered =
-				(in->_IO_read_end - next) / 2;
-			const int stop =
-				column +
-				static_cast<int>(std::min<long>(
-					cells_buffered, row_cells - column));
-			for (; column < stop; ++column, next += 2)
-				put_cell<with_attributes>(
-					static_cast<unsigned char>(next[0]),
-					static_cast<unsigned char>(next[1]),
-					column, &written, out, attribute);
-			in->_IO_read_ptr = next;
-			if (column == row_cells)
-				break;
+		if (!with_attributes && put_buffered_row(in, out))
+			continue;
 #endif
+		int written = 0;
+		for (int column = 0; column < row_cells; ++column) {
 			// Both reads always happen, in this order. EOF is
 			// negative and a byte never is, so one test catches
 			// the end after either.
@@ -94,10 +87,22 @@ bool render(std::FILE *in, std::FILE *out, int *attribute)
 			const int cell_attribute = getc_unlocked(in);
 			if ((character | cell_attribute) < 0)
 				return ferror_unlocked(in) == 0;
-			put_cell<with_attributes>(character, cell_attribute,
-						  column, &written, out,
-						  attribute);
-			++column;
+
+			// The blanks before an attribute change are written
+			// in the old attribute, whatever follows them.
+			if (with_attributes && cell_attribute != *attribute) {
+				put_pending_blanks(&written, column, out);
+				*attribute = cell_attribute;
+				put_attribute(cell_attribute, out);
+			}
+
+			const char glyph =
+				shown[static_cast<unsigned char>(character)];
+			if (glyph != ' ') {
+				put_pending_blanks(&written, column, out);
+				putc_unlocked(glyph, out);
+				written = column + 1;
+			}
 		}
 		putc_unlocked('\n', out);
 	}

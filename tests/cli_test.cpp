@@ -25,6 +25,36 @@ const std::string worked_row =
 	cells("AB" + std::string(10, ' '), 0x07) +
 	cells(std::string(5, ' ') + "X" + std::string(62, ' '), 0x70);
 
+// Forty rows of every length from empty to full, so that lines fall across
+// the 512-byte blocks of output at every offset.
+const auto [ragged_rows, ragged_lines] = [] {
+	std::string image;
+	std::string text;
+	for (int i = 0; i < 40; ++i) {
+		std::string line;
+		for (int column = 0; column < (i * 37) % 81; ++column)
+			line += column % 5 == 4
+					? ' '
+					: static_cast<char>('a' + i % 26);
+		if (!line.empty())
+			line.back() = '|';
+		image += row(line);
+		text += line + "\n";
+	}
+	return std::pair{image, text};
+}();
+
+// Lines of 80, 81 (four times), 28 and then 81 bytes: the last, a full
+// row, meets an output block with just 80 bytes left, one short. A render
+// that wrote into the block past its end shows under the sanitizers.
+const std::string full = std::string(80, 'F');
+const std::string block_edge_rows = row(std::string(79, 'a')) + row(full) +
+				    row(full) + row(full) + row(full) +
+				    row(std::string(27, 'b')) + row(full);
+const std::string block_edge_lines = std::string(79, 'a') + "\n" + full + "\n" +
+				     full + "\n" + full + "\n" + full + "\n" +
+				     std::string(27, 'b') + "\n" + full + "\n";
+
 struct Case {
 	const char *name;
 	std::vector<Fixture> files;
@@ -157,6 +187,14 @@ const Case cases[] = {
 	 .files = {{"f", row("\xFF\xFFx", 0xFF) + hi}},
 	 .args = {"f"},
 	 .out = "  x\nhi\n"},
+	{.name = "ragged_rows",
+	 .files = {{"r", ragged_rows}},
+	 .args = {"r", "r"},
+	 .out = ragged_lines + ragged_lines},
+	{.name = "full_line_at_block_end",
+	 .files = {{"e", block_edge_rows}},
+	 .args = {"e"},
+	 .out = block_edge_lines},
 	{.name = "visible_last_column",
 	 .files = {{"z", row(std::string(79, ' ') + "Z")}},
 	 .args = {"z"},
