@@ -15,8 +15,8 @@ constexpr char start_sequence[] = "m\x1b[=7l  \b\b\x1b[2J";
 
 // A terminal sees every byte the moment it is written, so the picture is
 // whole before the pause and messages on standard error land between the
-// files' text in order. Anything else gets small blocks, written when full
-// and at the end.
+// files' text in order. Anything else gets blocks of 512 bytes, written when
+// full and at the end.
 void set_output_buffering()
 {
 	if (isatty(STDOUT_FILENO)) {

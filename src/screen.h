@@ -32,8 +32,8 @@ bool render_screen(std::FILE *in, std::FILE *out, int *attribute);
 // cannot be opened or read to its end.
 bool show_screen_file(const char *path);
 
-// Writes one line to standard error: what happened and what it happened to.
-// Every message of the program goes through here.
+// Writes one line to standard error: what failed and what it failed on.
+// Every failure the program reports goes through here.
 void report(const char *what, const char *subject);
 
 #endif
