@@ -120,11 +120,14 @@ TEST(RealTerminal, ShowsTheScreenAndWaits)
 	const ScratchDirectory directory;
 	const Tmux tmux(directory);
 	const std::string status_path = directory.path() + "/status";
+	// The time limit ends quilm, and with it the server, even if this
+	// test dies before it can stop the server itself.
 	ASSERT_EQ(tmux.run("new-session -d -s quilm -x " +
 			   std::to_string(pane_columns) + " -y " +
 			   std::to_string(pane_rows) +
-			   " \"'" QUILM_BINARY "' -a '" + image_path +
-			   "'; echo \\$? > '" + status_path + "'\""),
+			   " \"timeout 60 '" QUILM_BINARY "' -a '" +
+			   image_path + "'; echo \\$? > '" + status_path +
+			   "'\""),
 		  "");
 
 	// The last row is there once the whole picture is.
