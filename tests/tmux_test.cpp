@@ -122,13 +122,13 @@ TEST(RealTerminal, ShowsTheScreenAndWaits)
 	const std::string status_path = directory.path() + "/status";
 	// The time limit ends quilm, and with it the server, even if this
 	// test dies before it can stop the server itself.
-	ASSERT_EQ(tmux.run("new-session -d -s quilm -x " +
-			   std::to_string(pane_columns) + " -y " +
-			   std::to_string(pane_rows) +
-			   " \"timeout 60 '" QUILM_BINARY "' -a '" +
-			   image_path + "'; echo \\$? > '" + status_path +
-			   "'\""),
-		  "");
+	ASSERT_EQ(
+		tmux.run("new-session -d -s quilm -x " +
+			 std::to_string(pane_columns) + " -y " +
+			 std::to_string(pane_rows) +
+			 " \"timeout --foreground 60 '" QUILM_BINARY "' -a '" +
+			 image_path + "'; echo \\$? > '" + status_path + "'\""),
+		"");
 
 	// The last row is there once the whole picture is.
 	const char last_row_text = 'F'; // "F1=Help" on the status line
