@@ -25,8 +25,8 @@ const std::string worked_row =
 	cells("AB" + std::string(10, ' '), 0x07) +
 	cells(std::string(5, ' ') + "X" + std::string(62, ' '), 0x70);
 
-// Forty rows of every length from empty to full, so that lines fall across
-// the 512-byte blocks of output at every offset.
+// Forty rows of forty lengths from empty to full, so that lines fall across
+// the 512-byte blocks of output at many offsets.
 const auto [ragged_rows, ragged_lines] = [] {
 	std::string image;
 	std::string text;
@@ -54,6 +54,14 @@ const std::string block_edge_rows = row(std::string(79, 'a')) + row(full) +
 const std::string block_edge_lines = std::string(79, 'a') + "\n" + full + "\n" +
 				     full + "\n" + full + "\n" + full + "\n" +
 				     std::string(27, 'b') + "\n" + full + "\n";
+
+std::string repeated(const std::string &text, int times)
+{
+	std::string all;
+	for (int i = 0; i < times; ++i)
+		all += text;
+	return all;
+}
 
 struct Case {
 	const char *name;
@@ -191,6 +199,11 @@ const Case cases[] = {
 	 .files = {{"r", ragged_rows}},
 	 .args = {"r", "r"},
 	 .out = ragged_lines + ragged_lines},
+	// Rows also fall across the blocks the input is read in.
+	{.name = "image_larger_than_a_read",
+	 .files = {{"l", repeated(ragged_rows, 13)}},
+	 .args = {"l"},
+	 .out = repeated(ragged_lines, 13)},
 	{.name = "full_line_at_block_end",
 	 .files = {{"e", block_edge_rows}},
 	 .args = {"e"},
