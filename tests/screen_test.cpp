@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "attribute.h"
@@ -62,10 +63,27 @@ ssize_t read_script(void *cookie, char *buffer, std::size_t size)
 	return static_cast<ssize_t>(count);
 }
 
-std::FILE *open_script(ScriptedSource *source)
+// What render_screen makes of a source: the text, whether it read the
+// input to its end, and the attribute in force afterwards.
+struct Rendering {
+	std::string text;
+	bool complete = false;
+	int attribute = 0;
+};
+
+Rendering render(ScriptedSource source, int attribute = normal_attribute)
 {
-	return fopencookie(source, "rb",
-			   {read_script, nullptr, nullptr, nullptr});
+	std::FILE *in = fopencookie(&source, "rb",
+				    {read_script, nullptr, nullptr, nullptr});
+	if (in == nullptr)
+		throw std::runtime_error("fopencookie failed");
+	Capture out;
+	Rendering rendering;
+	rendering.complete = render_screen(in, out.stream(), &attribute);
+	std::fclose(in);
+	rendering.text = out.text();
+	rendering.attribute = attribute;
+	return rendering;
 }
 
 class Renderer : public testing::TestWithParam<int> {
@@ -77,15 +95,10 @@ protected:
 // What was rendered before the failure stays; the failure is returned.
 TEST_P(Renderer, ReadErrorKeepsWhatCameBefore)
 {
-	ScriptedSource source{row("first", 0x0F) + cells("sec  ", 0x0F)};
-	source.fails = true;
-	std::FILE *in = open_script(&source);
-	ASSERT_NE(in, nullptr);
-	Capture out;
-	int attribute = normal_attribute;
-	EXPECT_FALSE(render_screen(in, out.stream(), &attribute));
-	std::fclose(in);
-	EXPECT_EQ(out.text(),
+	const Rendering rendering =
+		render({row("first", 0x0F) + cells("sec  ", 0x0F), 4096, true});
+	EXPECT_FALSE(rendering.complete);
+	EXPECT_EQ(rendering.text,
 		  ansi_mode ? RESET BOLD "first\nsec" : "first\nsec");
 }
 
@@ -97,14 +110,9 @@ TEST_P(Renderer, CellsSplitAcrossReads)
 	const std::string expected =
 		ansi_mode ? RESET REVERSE "ab\n" RESET BOLD "c\n" : "ab\nc\n";
 	for (const std::size_t chunk : {1, 3, 159, 161}) {
-		ScriptedSource source{image, chunk};
-		std::FILE *in = open_script(&source);
-		ASSERT_NE(in, nullptr);
-		Capture out;
-		int attribute = normal_attribute;
-		EXPECT_TRUE(render_screen(in, out.stream(), &attribute));
-		std::fclose(in);
-		EXPECT_EQ(out.text(), expected) << chunk << " bytes a read";
+		const Rendering rendering = render({image, chunk});
+		EXPECT_TRUE(rendering.complete);
+		EXPECT_EQ(rendering.text, expected) << chunk << " bytes a read";
 	}
 }
 
@@ -112,19 +120,9 @@ TEST_P(Renderer, CellsSplitAcrossReads)
 TEST_P(Renderer, EndOfInputIsSuccess)
 {
 	for (const std::string &image :
-	     {std::string(), row("x"), row("x") + "y"}) {
-		std::FILE *in =
-			image.empty()
-				? std::fopen("/dev/null", "rb")
-				: fmemopen(const_cast<char *>(image.data()),
-					   image.size(), "rb");
-		ASSERT_NE(in, nullptr);
-		Capture out;
-		int attribute = normal_attribute;
-		EXPECT_TRUE(render_screen(in, out.stream(), &attribute))
+	     {std::string(), row("x"), row("x") + "y"})
+		EXPECT_TRUE(render({image}).complete)
 			<< image.size() << " bytes";
-		std::fclose(in);
-	}
 }
 
 // The caller's attribute is the one in force: it decides the first
@@ -132,16 +130,12 @@ TEST_P(Renderer, EndOfInputIsSuccess)
 TEST(RendererAnsi, AttributeInForceComesAndGoesThroughTheCaller)
 {
 	ansi_mode = 1;
-	std::string image = row("menu", 0x70) + cells("x", 0x8F);
-	std::FILE *in = fmemopen(image.data(), image.size(), "rb");
-	ASSERT_NE(in, nullptr);
-	Capture out;
-	int attribute = 0x70;
-	EXPECT_TRUE(render_screen(in, out.stream(), &attribute));
-	std::fclose(in);
+	const Rendering rendering =
+		render({row("menu", 0x70) + cells("x", 0x8F)}, 0x70);
 	ansi_mode = 0;
-	EXPECT_EQ(out.text(), "menu\n" RESET BLINK "x");
-	EXPECT_EQ(attribute, 0x8F);
+	EXPECT_TRUE(rendering.complete);
+	EXPECT_EQ(rendering.text, "menu\n" RESET BLINK "x");
+	EXPECT_EQ(rendering.attribute, 0x8F);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Renderer, testing::Values(0, 1),
