@@ -1,5 +1,13 @@
 // libFuzzer target: any bytes, as a screen image, through the renderer in
 // both modes, checked against what must hold for every input.
+//
+//   cmake --preset fuzz && cmake --build --preset fuzz
+//   build-fuzz/quilm_fuzz -runs=200000 -max_len=4096 CORPUS fuzz/seeds examples
+//
+// CORPUS, a directory of your own, receives the inputs the fuzzer finds;
+// fuzz/seeds holds the end-to-end cases' fixtures worth starting from: the
+// worked example row, an odd length, an incomplete row, the attribute
+// table and the control characters.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
