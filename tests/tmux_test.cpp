@@ -130,45 +130,68 @@ TEST(RealTerminal, ShowsTheScreenAndWaits)
 			 image_path + "'; echo \\$? > '" + status_path + "'\""),
 		"");
 
-	// The last row is there once the whole picture is.
-	const char last_row_text = 'F'; // "F1=Help" on the status line
+	// What each row shows when the picture is whole: its visible text,
+	// the first row one column in, since erase display leaves the cursor
+	// where the "m" of the start-up sequence put it.
+	const auto shown_at = [&](int row, int column) {
+		return image[static_cast<std::size_t>(
+			2 * (row * screen_columns + column))];
+	};
+	std::vector<std::string> rows_text;
+	for (int row = 0; row < screen_rows; ++row) {
+		std::string text(row == 0 ? 1 : 0, ' ');
+		for (int column = 0; column < screen_columns; ++column) {
+			const int character = shown_at(row, column) & 0x7F;
+			text += character > ' ' && character != 0x7F
+					? static_cast<char>(character)
+					: ' ';
+		}
+		text.erase(text.find_last_not_of(' ') + 1);
+		rows_text.push_back(text);
+	}
+	const auto text_of = [](const std::vector<std::vector<Shown>> &pane) {
+		std::vector<std::string> rows;
+		for (std::size_t row = 0; row < screen_rows; ++row) {
+			std::string text;
+			if (row < pane.size())
+				for (const Shown &cell : pane[row])
+					text += cell.character;
+			text.erase(text.find_last_not_of(' ') + 1);
+			rows.push_back(text);
+		}
+		return rows;
+	};
+
 	std::vector<std::vector<Shown>> pane;
 	for (auto waited = 0ms; waited < 5000ms; waited += 50ms) {
 		pane = parse_pane(tmux.run("capture-pane -p -e -t quilm"));
-		if (pane.size() > screen_rows - 1 &&
-		    pane[screen_rows - 1].size() > 1 &&
-		    pane[screen_rows - 1][1].character == last_row_text)
+		if (text_of(pane) == rows_text)
 			break;
 		std::this_thread::sleep_for(50ms);
 	}
-	ASSERT_GE(pane.size(), static_cast<std::size_t>(screen_rows));
+	ASSERT_EQ(text_of(pane), rows_text);
 
+	// Cell by cell, the attribute of every visible character.
 	for (int row = 0; row < screen_rows; ++row) {
-		// Erase display leaves the cursor where the "m" of the
-		// start-up sequence put it, one column in.
 		const int shift = row == 0 ? 1 : 0;
+		const std::vector<Shown> &line =
+			pane[static_cast<std::size_t>(row)];
 		for (int column = 0; column < screen_columns; ++column) {
-			const auto cell = static_cast<std::size_t>(
-				2 * (row * screen_columns + column));
-			const int character = image[cell] & 0x7F;
-			const auto attribute =
-				static_cast<unsigned char>(image[cell + 1]);
-			const bool visible =
-				character > ' ' && character != 0x7F;
+			const int character = shown_at(row, column) & 0x7F;
+			if (character <= ' ' || character == 0x7F)
+				continue;
+			const auto attribute = static_cast<unsigned char>(
+				image[static_cast<std::size_t>(
+					2 * (row * screen_columns + column) +
+					1)]);
 			const auto place =
 				static_cast<std::size_t>(column + shift);
-			const std::vector<Shown> &line =
-				pane[static_cast<std::size_t>(row)];
-			const Shown shown =
-				place < line.size() ? line[place] : Shown{};
+			ASSERT_LT(place, line.size());
 			SCOPED_TRACE("row " + std::to_string(row) + " column " +
 				     std::to_string(column));
-			EXPECT_EQ(shown.character, visible ? character : ' ');
-			if (!visible)
-				continue;
-			EXPECT_EQ(shown.reverse, attribute == 0x70);
-			EXPECT_EQ(shown.bold, attribute == 0x0F);
-			EXPECT_EQ(shown.blink, attribute == 0x8F);
+			EXPECT_EQ(line[place].reverse, attribute == 0x70);
+			EXPECT_EQ(line[place].bold, attribute == 0x0F);
+			EXPECT_EQ(line[place].blink, attribute == 0x8F);
 		}
 	}
 
