@@ -109,7 +109,7 @@ TEST_P(Renderer, CellsSplitAcrossReads)
 	const std::string image = row("ab", 0x70) + row("c", 0x0F) + "d";
 	const std::string expected =
 		ansi_mode ? RESET REVERSE "ab\n" RESET BOLD "c\n" : "ab\nc\n";
-	for (const std::size_t chunk : {1, 3, 159, 161}) {
+	for (const std::size_t chunk : {1UL, 3UL, 159UL, 161UL}) {
 		const Rendering rendering = render({image, chunk});
 		EXPECT_TRUE(rendering.complete);
 		EXPECT_EQ(rendering.text, expected) << chunk << " bytes a read";
