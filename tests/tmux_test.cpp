@@ -133,18 +133,25 @@ TEST(RealTerminal, ShowsTheScreenAndWaits)
 	// What each row shows when the picture is whole: its visible text,
 	// the first row one column in, since erase display leaves the cursor
 	// where the "m" of the start-up sequence put it.
-	const auto shown_at = [&](int row, int column) {
-		return image[static_cast<std::size_t>(
-			2 * (row * screen_columns + column))];
+	const auto byte_at = [&](int row, int column, int which) {
+		return static_cast<unsigned char>(
+			image[static_cast<std::size_t>(
+				2 * (row * screen_columns + column) + which)]);
+	};
+	// The character a cell shows once its top bit is gone, or 0 for a
+	// blank.
+	const auto visible_at = [&](int row, int column) {
+		const int character = byte_at(row, column, 0) & 0x7F;
+		return character > ' ' && character != 0x7F
+			       ? static_cast<char>(character)
+			       : '\0';
 	};
 	std::vector<std::string> rows_text;
 	for (int row = 0; row < screen_rows; ++row) {
 		std::string text(row == 0 ? 1 : 0, ' ');
 		for (int column = 0; column < screen_columns; ++column) {
-			const int character = shown_at(row, column) & 0x7F;
-			text += character > ' ' && character != 0x7F
-					? static_cast<char>(character)
-					: ' ';
+			const char character = visible_at(row, column);
+			text += character != '\0' ? character : ' ';
 		}
 		text.erase(text.find_last_not_of(' ') + 1);
 		rows_text.push_back(text);
@@ -177,13 +184,9 @@ TEST(RealTerminal, ShowsTheScreenAndWaits)
 		const std::vector<Shown> &line =
 			pane[static_cast<std::size_t>(row)];
 		for (int column = 0; column < screen_columns; ++column) {
-			const int character = shown_at(row, column) & 0x7F;
-			if (character <= ' ' || character == 0x7F)
+			if (visible_at(row, column) == '\0')
 				continue;
-			const auto attribute = static_cast<unsigned char>(
-				image[static_cast<std::size_t>(
-					2 * (row * screen_columns + column) +
-					1)]);
+			const int attribute = byte_at(row, column, 1);
 			const auto place =
 				static_cast<std::size_t>(column + shift);
 			ASSERT_LT(place, line.size());
