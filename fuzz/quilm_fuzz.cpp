@@ -8,6 +8,9 @@
 // fuzz/seeds holds the end-to-end cases' fixtures worth starting from: the
 // worked example row, an odd length, an incomplete row, the attribute
 // table and the control characters.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "output.h"
 #include "screen.h"
 
 namespace {
@@ -33,46 +37,33 @@ void check(bool holds, const char *property)
 		fail(property);
 }
 
-// The input as a stream that hands out at most chunk bytes a read, so that
-// cells also arrive split across reads, as from a pipe.
-struct Source {
-	const std::uint8_t *data;
-	std::size_t size;
-	std::size_t chunk;
-	std::size_t offset = 0;
-};
-
-ssize_t read_source(void *cookie, char *buffer, std::size_t size)
-{
-	auto *source = static_cast<Source *>(cookie);
-	std::size_t count = source->size - source->offset;
-	if (count > size)
-		count = size;
-	if (count > source->chunk)
-		count = source->chunk;
-	std::memcpy(buffer, source->data + source->offset, count);
-	source->offset += count;
-	return static_cast<ssize_t>(count);
-}
-
+// What the renderer writes for the input handed to it at most chunk bytes
+// at a time, so that cells and rows also arrive split, as from a pipe.
 std::string render(const std::uint8_t *data, std::size_t size, int mode,
 		   std::size_t chunk)
 {
-	Source source{data, size, chunk};
-	std::FILE *in = fopencookie(&source, "rb",
-				    {read_source, nullptr, nullptr, nullptr});
-	char *text = nullptr;
-	std::size_t length = 0;
-	std::FILE *out = open_memstream(&text, &length);
-	if (in == nullptr || out == nullptr)
-		fail("streams could not be opened");
+	static std::FILE *const file = std::tmpfile();
+	if (file == nullptr || ftruncate(fileno(file), 0) != 0 ||
+	    lseek(fileno(file), 0, SEEK_SET) != 0)
+		fail("the output file could not be made");
 	ansi_mode = mode;
-	int attribute = normal_attribute;
-	check(render_screen(in, out, &attribute), "input read to its end");
-	std::fclose(in);
-	std::fclose(out);
-	std::string rendered(text, length);
-	std::free(text);
+	{
+		Output out(fileno(file));
+		int attribute = normal_attribute;
+		ScreenRenderer renderer(out, &attribute);
+		for (std::size_t at = 0; at < size; at += chunk)
+			renderer.feed(data + at, std::min(chunk, size - at));
+		renderer.finish();
+		out.flush();
+		check(!out.failed(), "output written");
+	}
+	std::string rendered;
+	char buffer[4096];
+	ssize_t count = 0;
+	for (off_t at = 0;
+	     (count = pread(fileno(file), buffer, sizeof buffer, at)) > 0;
+	     at += count)
+		rendered.append(buffer, static_cast<std::size_t>(count));
 	return rendered;
 }
 

@@ -1,7 +1,9 @@
 #include "attribute.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -18,17 +20,22 @@ constexpr Rendition renditions[] = {
 	{0x8F, "\x1b[5m"}, // blinking high-intensity white on black: blink
 };
 
+char *put_sequence(std::string_view sequence, char *out)
+{
+	std::memcpy(out, sequence.data(), sequence.size());
+	return out + sequence.size();
+}
+
 } // namespace
 
-void put_attribute(int attribute, std::FILE *out)
+char *put_attribute(int attribute, char *out)
 {
-	std::fputs(reset_sequence, out);
+	out = put_sequence(reset_sequence, out);
 	const Rendition *const end = std::end(renditions);
 	const Rendition *const match =
 		std::find_if(std::begin(renditions), end,
 			     [attribute](const Rendition &rendition) {
 				     return rendition.attribute == attribute;
 			     });
-	if (match != end)
-		std::fputs(match->sequence, out);
+	return match != end ? put_sequence(match->sequence, out) : out;
 }

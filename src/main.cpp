@@ -2,9 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include <unistd.h>
-
 #include "attribute.h"
+#include "output.h"
 #include "screen.h"
 
 namespace {
@@ -12,20 +11,6 @@ namespace {
 // Clears an ANSI console and turns line wrap off. The leading "m" and the
 // two blanks taken back are harmless on the screen, which the erase wipes.
 constexpr char start_sequence[] = "m\x1b[=7l  \b\b\x1b[2J";
-
-// A terminal sees every byte the moment it is written, so the picture is
-// whole before the pause and messages on standard error land between the
-// files' text in order. Anything else gets blocks of 512 bytes, written when
-// full and at the end.
-void set_output_buffering()
-{
-	if (isatty(STDOUT_FILENO)) {
-		std::setvbuf(stdout, nullptr, _IONBF, 0);
-	} else {
-		static char block[512];
-		std::setvbuf(stdout, block, _IOFBF, sizeof block);
-	}
-}
 
 // Keeps the picture on the screen until the user types something that is
 // not white space, or standard input ends. The rest of the line stays
@@ -55,20 +40,27 @@ int main(int argc, char *argv[])
 		return 1;
 	}
 
-	set_output_buffering();
+	Output &out = standard_output;
 	if (ansi_mode)
-		std::fputs(start_sequence, stdout);
+		out.put(start_sequence);
 	int status = 0;
-	for (int i = 0; i < argc; ++i) {
+	// Once output has failed, nothing more can be shown: no further file
+	// is opened and there is no picture to wait over.
+	for (int i = 0; i < argc && !out.failed(); ++i) {
 		if (!show_screen_file(argv[i]))
 			status = 1;
 	}
-	if (ansi_mode) {
-		std::fputs(reset_sequence, stdout);
-		wait_for_user();
+	if (ansi_mode && !out.failed()) {
+		out.put(reset_sequence);
+		// The whole picture is out before the wait, so that a run
+		// interrupted there leaves all of it in a file.
+		out.flush();
+		if (!out.failed())
+			wait_for_user();
 	}
 
-	if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+	out.flush();
+	if (out.failed()) {
 		report("Can't write", "output");
 		status = 1;
 	}

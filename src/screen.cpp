@@ -1,8 +1,14 @@
 #include "screen.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "attribute.h"
 
@@ -10,7 +16,8 @@ int ansi_mode = 0;
 
 namespace {
 
-constexpr int row_cells = 80;
+constexpr std::size_t row_cells = ScreenRenderer::row_cells;
+constexpr std::size_t row_bytes = ScreenRenderer::row_bytes;
 
 // What each character byte shows as: the character once its top bit is
 // dropped, or a space for the blanks (the controls, space and DEL).
@@ -27,84 +34,44 @@ constexpr std::array<char, 256> make_shown()
 
 constexpr std::array<char, 256> shown = make_shown();
 
-// Writes the blanks owed for the cells from *written up to column, so that
-// what follows lands in its own column.
-inline void put_pending_blanks(int *written, int column, std::FILE *out)
+// Writes count cells at next and returns where their line ends: after the
+// last visible character or the last attribute sequence, whichever is
+// later. Every cell is written, blank or not, so that the loop has no
+// branch on the text; cutting the line at its end drops the trailing
+// blanks, and the blanks before a change, already written, stay in the old
+// attribute. The attribute in force is held in a local, since the stores
+// of text bytes could otherwise alias it.
+template <bool with_attributes>
+char *put_cells(const unsigned char *cell, std::size_t count, int *attribute,
+		char *next)
 {
-	for (; *written < column; ++*written)
-		putc_unlocked(' ', out);
-}
-
-#ifdef __GLIBC__
-// With glibc, a row whose 160 bytes are all in the input buffer is
-// rendered as plain text straight from there into the output buffer, when
-// that has room for the longest line; returns false, touching nothing,
-// when either falls short. It is the work of the general loop below, byte
-// by byte, with the two positions held in registers instead of reloaded
-// for every byte. Every cell is written and the line cut after its last
-// visible character, so that the loop has no branch on the text.
-inline bool put_buffered_row(std::FILE *in, std::FILE *out)
-{
-	constexpr int row_bytes = 2 * row_cells;
-	constexpr int longest_line = row_cells + 1;
-	if (in->_IO_read_end - in->_IO_read_ptr < row_bytes ||
-	    out->_IO_write_end - out->_IO_write_ptr < longest_line)
-		return false;
-	const char *cell = in->_IO_read_ptr;
-	const char *const row_end = cell + row_bytes;
-	char *next = out->_IO_write_ptr;
+	int in_force = *attribute;
 	char *line_end = next;
-	for (; cell != row_end; cell += 2) {
-		const char character = shown[static_cast<unsigned char>(*cell)];
-		*next++ = character;
-		if (character != ' ')
+	for (const unsigned char *const end = cell + 2 * count; cell != end;
+	     cell += 2) {
+		if (with_attributes && cell[1] != in_force) {
+			in_force = cell[1];
+			next = put_attribute(in_force, next);
+			line_end = next;
+		}
+		const char glyph = shown[cell[0]];
+		*next++ = glyph;
+		if (glyph != ' ')
 			line_end = next;
 	}
-	*line_end++ = '\n';
-	in->_IO_read_ptr += row_bytes;
-	out->_IO_write_ptr = line_end;
-	return true;
+	*attribute = in_force;
+	return line_end;
 }
-#endif
 
-// The cell loop, with the mode fixed at compile time so that plain text pays
-// nothing for the attribute test. Streams are single-threaded here, so the
-// unlocked calls expand to inline buffer accesses.
 template <bool with_attributes>
-bool render(std::FILE *in, std::FILE *out, int *attribute)
+void put_rows(const unsigned char *rows, std::size_t count, int *attribute,
+	      Output &out)
 {
-	for (;;) {
-#ifdef __GLIBC__
-		if (!with_attributes && put_buffered_row(in, out))
-			continue;
-#endif
-		int written = 0;
-		for (int column = 0; column < row_cells; ++column) {
-			// Both reads always happen, in this order. EOF is
-			// negative and a byte never is, so one test catches
-			// the end after either.
-			const int character = getc_unlocked(in);
-			const int cell_attribute = getc_unlocked(in);
-			if ((character | cell_attribute) < 0)
-				return ferror_unlocked(in) == 0;
-
-			// The blanks before an attribute change are written
-			// in the old attribute, whatever follows them.
-			if (with_attributes && cell_attribute != *attribute) {
-				put_pending_blanks(&written, column, out);
-				*attribute = cell_attribute;
-				put_attribute(cell_attribute, out);
-			}
-
-			const char glyph =
-				shown[static_cast<unsigned char>(character)];
-			if (glyph != ' ') {
-				put_pending_blanks(&written, column, out);
-				putc_unlocked(glyph, out);
-				written = column + 1;
-			}
-		}
-		putc_unlocked('\n', out);
+	for (; count > 0; --count, rows += row_bytes) {
+		char *line_end = put_cells<with_attributes>(
+			rows, row_cells, attribute, out.space());
+		*line_end++ = '\n';
+		out.commit(line_end);
 	}
 }
 
@@ -113,40 +80,90 @@ int console_attribute = normal_attribute;
 
 } // namespace
 
-bool render_screen(std::FILE *in, std::FILE *out, int *attribute)
+void ScreenRenderer::put_rows(const unsigned char *rows, std::size_t count)
 {
-	return ansi_mode ? render<true>(in, out, attribute)
-			 : render<false>(in, out, attribute);
+	if (ansi_mode)
+		::put_rows<true>(rows, count, attribute_, out_);
+	else
+		::put_rows<false>(rows, count, attribute_, out_);
+}
+
+void ScreenRenderer::feed(const unsigned char *bytes, std::size_t count)
+{
+	if (row_filled_ > 0) {
+		const std::size_t taken =
+			std::min(count, row_bytes - row_filled_);
+		std::memcpy(row_ + row_filled_, bytes, taken);
+		row_filled_ += taken;
+		bytes += taken;
+		count -= taken;
+		if (row_filled_ < row_bytes)
+			return;
+		put_rows(row_, 1);
+		row_filled_ = 0;
+	}
+	put_rows(bytes, count / row_bytes);
+	row_filled_ = count % row_bytes;
+	std::memcpy(row_, bytes + count - row_filled_, row_filled_);
+}
+
+void ScreenRenderer::finish()
+{
+	const std::size_t cells = row_filled_ / 2;
+	char *const line_end =
+		ansi_mode
+			? put_cells<true>(row_, cells, attribute_, out_.space())
+			: put_cells<false>(row_, cells, attribute_,
+					   out_.space());
+	out_.commit(line_end);
+	row_filled_ = 0;
 }
 
 bool show_screen_file(const char *path)
 {
-	std::FILE *in = std::fopen(path, "rb");
-	if (in == nullptr) {
+	const int file = open(path, O_RDONLY);
+	if (file < 0) {
 		report("Can't open", path);
 		return false;
 	}
-	// A directory opens on Linux and fails only when read; it is no
-	// screen image, so it fails here, before anything is written for it.
+	// A directory opens and fails only when read; it is no screen image,
+	// so it fails here, before anything is written for it.
 	struct stat status = {};
-	if (fstat(fileno(in), &status) == 0 && S_ISDIR(status.st_mode)) {
-		std::fclose(in);
+	if (fstat(file, &status) == 0 && S_ISDIR(status.st_mode)) {
+		close(file);
 		report("Can't open", path);
 		return false;
 	}
-	// Screen images are read in large blocks: on a big image that saves a
-	// tenth of the run in read calls. One buffer serves every file, since
-	// only one is open at a time.
-	static char block[64 * 1024];
-	std::setvbuf(in, block, _IOFBF, sizeof block);
-	const bool complete = render_screen(in, stdout, &console_attribute);
-	std::fclose(in);
-	if (!complete)
+	// One block serves every file, since only one is open at a time. A
+	// short read, as from a pipe, is rendered as it comes.
+	static unsigned char block[64 * 1024];
+	ScreenRenderer renderer(standard_output, &console_attribute);
+	bool read_failed = false;
+	while (!standard_output.failed()) {
+		const ssize_t count = read(file, block, sizeof block);
+		if (count == 0)
+			break;
+		if (count < 0) {
+			if (errno == EINTR)
+				continue;
+			read_failed = true;
+			break;
+		}
+		renderer.feed(block, static_cast<std::size_t>(count));
+		standard_output.input_rendered();
+	}
+	renderer.finish();
+	standard_output.input_rendered();
+	close(file);
+	if (read_failed)
 		report("Can't read", path);
-	return complete;
+	return !read_failed;
 }
 
 void report(const char *what, const char *subject)
 {
+	// On a terminal a message lands after the text written before it.
+	if (standard_output.terminal())
+		standard_output.flush();
 	std::fprintf(stderr, "%s %s\n", what, subject);
 }

@@ -8,7 +8,9 @@
 #ifndef QUILM_SCREEN_H
 #define QUILM_SCREEN_H
 
-#include <cstdio>
+#include <cstddef>
+
+#include "output.h"
 
 // Non-zero when escape sequences for the cell attributes are to be written.
 // Set once by the command line, before the first file.
@@ -18,18 +20,43 @@ extern int ansi_mode;
 // black.
 inline constexpr int normal_attribute = 0x07;
 
-// Copies the screen image read from in onto out, one byte at a time. The top
-// bit of every character is dropped, characters that fall on 00-20 or 7F are
-// blanks, and blanks at the end of a row are left out. In ANSI mode an
-// attribute that differs from *attribute, the one in force on the console,
-// is written with put_attribute and becomes the one in force. Returns false
-// when reading in failed before its end.
-bool render_screen(std::FILE *in, std::FILE *out, int *attribute);
+// Renders one screen image onto out as its bytes arrive, in pieces of any
+// size. The top bit of every character is dropped, characters that fall on
+// 00-20 or 7F are blanks, and blanks at the end of a row are left out. In
+// ANSI mode an attribute that differs from *attribute, the one in force on
+// the console, is written with put_attribute and becomes the one in force.
+// A row is written as soon as its last cell has arrived; only the cells of
+// a row under way wait, at most 159 bytes.
+class ScreenRenderer {
+public:
+	static constexpr std::size_t row_cells = 80;
+	static constexpr std::size_t row_bytes = 2 * row_cells;
+
+	ScreenRenderer(Output &out, int *attribute)
+	    : out_(out), attribute_(attribute)
+	{
+	}
+
+	void feed(const unsigned char *bytes, std::size_t count);
+
+	// The end of the image: the cells of an incomplete last row, without
+	// a line end.
+	void finish();
+
+private:
+	void put_rows(const unsigned char *rows, std::size_t count);
+
+	Output &out_;
+	int *attribute_;
+	unsigned char row_[row_bytes] = {};
+	std::size_t row_filled_ = 0;
+};
 
 // Renders the screen image file at path onto standard output. The attribute
 // in force carries over from one call to the next, as it does on the
 // console. Returns false, after saying so on standard error, when the file
-// cannot be opened or read to its end.
+// cannot be opened or read to its end. Reading stops early once writing
+// standard output has failed.
 bool show_screen_file(const char *path);
 
 // Writes one line to standard error: what failed and what it failed on.

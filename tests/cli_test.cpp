@@ -71,8 +71,11 @@ struct Case {
 	std::string err;
 	int status = 0;
 	std::string input;
-	Output output = Output::file;
+	Stdout output = Stdout::file;
 	int signal = 0;
+	bool input_stays_open = false;
+	bool sigpipe_ignored = false;
+	int open_files = 0;
 };
 
 std::ostream &operator<<(std::ostream &stream, const Case &c)
@@ -175,6 +178,17 @@ const Case cases[] = {
 	 .files = {{"d", row("\xDA\xC4\xBF \xB3\xC1")}},
 	 .args = {"d"},
 	 .out = "ZD? 3A\n"},
+	// The first and last visible bytes, and their twins with the top bit.
+	{.name = "visible_range_edges",
+	 .files = {{"v", row(" !~\x7f\xa1\xfe")}},
+	 .args = {"v"},
+	 .out = " !~ !~\n"},
+	// A cell of two zero bytes is a blank like any other, not the end.
+	{.name = "zero_cell_is_data",
+	 .files = {{"z", cells("a", 0x07) + cells("\0"s, 0x00) +
+				 cells("b", 0x07) + row("").substr(6) + hi}},
+	 .args = {"z"},
+	 .out = "a b\nhi\n"},
 	// 80, A0 and FF fall onto NUL, space and DEL.
 	{.name = "high_blanks",
 	 .files = {{"h", row("a\x80"
@@ -266,6 +280,15 @@ const Case cases[] = {
 	 .files = {{"r", row("menu", 0x70)}, {"n", row("text", 0x07)}},
 	 .args = {"-a", "r", "n"},
 	 .out = START RESET REVERSE "menu\n" RESET "text\n" RESET},
+	// Every row changes attribute inside itself, over several blocks of
+	// input, some rows falling across two of them.
+	{.name = "attribute_changes_in_every_row",
+	 .files = {{"c", repeated(cells("a", 0x07) +
+					  cells("b" + std::string(78, ' '), 0x70),
+				  1000)}},
+	 .args = {"-a", "c"},
+	 .out = START "a" RESET REVERSE "b\n" +
+		repeated(RESET "a" RESET REVERSE "b\n", 999) + RESET},
 	// An incomplete row keeps the sequences written for it.
 	{.name = "incomplete_row_ansi",
 	 .files = {{"p", cells("ab", 0x07) + cells("  ", 0x0F)}},
@@ -293,43 +316,87 @@ const Case cases[] = {
 	 .out = "hi\n",
 	 .err = "Can't open .\nCan't open /\n",
 	 .status = 1},
+	// Every failing file gives back its descriptor.
+	{.name = "descriptors_closed_after_failures",
+	 .files = {{"a", hi}},
+	 .args = [] {
+		 std::vector<std::string> args(20, ".");
+		 args.resize(40, "/proc/self/mem");
+		 args.emplace_back("a");
+		 return args;
+	 }(),
+	 .out = "hi\n",
+	 .err = repeated("Can't open .\n", 20) +
+		repeated("Can't read /proc/self/mem\n", 20),
+	 .status = 1,
+	 .open_files = 16},
+	// Output smaller than a block fails only when flushed at the end,
+	// after the other messages.
 	{.name = "output_full",
 	 .files = {{"t", three_rows}},
+	 .args = {"t", "missing"},
+	 .err = "Can't open missing\nCan't write output\n",
+	 .status = 1,
+	 .output = Stdout::full},
+	// One byte more than a block: both writes fail, one message.
+	{.name = "output_full_one_block_and_a_byte",
+	 .files = {{"t", repeated(row(full), 6) + row(std::string(26, 'x'))}},
 	 .args = {"t"},
 	 .err = "Can't write output\n",
 	 .status = 1,
-	 .output = Output::full},
+	 .output = Stdout::full},
+	// The first failed write ends the run: an endless image stops, and
+	// no further file is opened.
+	{.name = "output_full_stops_the_run",
+	 .args = {"/dev/zero", "missing"},
+	 .err = "Can't write output\n",
+	 .status = 1,
+	 .output = Stdout::full},
+	// ... nor is there a wait, with input that would never end it.
+	{.name = "output_full_ansi_does_not_wait",
+	 .args = {"-a", "/dev/zero", "missing"},
+	 .err = "Can't write output\n",
+	 .status = 1,
+	 .output = Stdout::full,
+	 .input_stays_open = true},
+	// With SIGPIPE ignored a dead reader is a failed write like any other.
+	{.name = "broken_pipe_with_sigpipe_ignored",
+	 .args = {"/dev/zero", "missing"},
+	 .err = "Can't write output\n",
+	 .status = 1,
+	 .output = Stdout::broken_pipe,
+	 .sigpipe_ignored = true},
 	// Many failed writes still give one message.
 	{.name = "output_full_large",
 	 .files = {{"t", std::string(100, 'x') + std::string(64000, 'y')}},
 	 .args = {"t", "t"},
 	 .err = "Can't write output\n",
 	 .status = 1,
-	 .output = Output::full},
+	 .output = Stdout::full},
 	{.name = "output_full_ansi",
 	 .files = {{"t", three_rows}},
 	 .args = {"-a", "t"},
 	 .err = "Can't write output\n",
 	 .status = 1,
 	 .input = "x\n",
-	 .output = Output::full},
+	 .output = Stdout::full},
 	{.name = "output_closed",
 	 .files = {{"t", three_rows}},
 	 .args = {"t"},
 	 .err = "Can't write output\n",
 	 .status = 1,
-	 .output = Output::closed},
+	 .output = Stdout::closed},
 	// Nothing to write is no failed write.
 	{.name = "output_closed_nothing_written",
 	 .files = {{"e", ""}},
 	 .args = {"e"},
-	 .output = Output::closed},
+	 .output = Stdout::closed},
 	// A reader that went away ends the program quietly, as for any filter.
 	{.name = "broken_pipe",
 	 .files = {{"t", three_rows}},
 	 .args = {"t"},
 	 .status = -1,
-	 .output = Output::broken_pipe,
+	 .output = Stdout::broken_pipe,
 	 .signal = SIGPIPE},
 };
 
@@ -338,7 +405,13 @@ class CommandLine : public testing::TestWithParam<Case> {};
 TEST_P(CommandLine, Run)
 {
 	const Case &c = GetParam();
-	const Outcome outcome = run_quilm(c.files, c.args, c.input, c.output);
+	const Outcome outcome =
+		run_quilm(c.files, c.args,
+			  {.input = c.input,
+			   .input_stays_open = c.input_stays_open,
+			   .output = c.output,
+			   .sigpipe_ignored = c.sigpipe_ignored,
+			   .open_files = c.open_files});
 	EXPECT_EQ(outcome.out, c.out);
 	EXPECT_EQ(outcome.err, c.err);
 	EXPECT_EQ(outcome.status, c.status);

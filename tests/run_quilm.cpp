@@ -1,15 +1,18 @@
 #include "run_quilm.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 ScratchDirectory::ScratchDirectory()
 {
@@ -61,49 +64,78 @@ void redirect(int target, const std::string &path, int flags)
 	close(fd);
 }
 
+// The status of child once it ends, killing it after limit.
+int wait_at_most(pid_t child, std::chrono::seconds limit)
+{
+	const auto deadline = std::chrono::steady_clock::now() + limit;
+	int wait_status = 0;
+	for (;;) {
+		const pid_t ended = waitpid(child, &wait_status, WNOHANG);
+		if (ended == child)
+			return wait_status;
+		if (ended < 0)
+			throw std::runtime_error("waitpid failed");
+		if (std::chrono::steady_clock::now() > deadline)
+			kill(child, SIGKILL);
+		std::this_thread::sleep_for(std::chrono::milliseconds(2));
+	}
+}
+
 } // namespace
 
 Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		  const std::vector<std::string> &args,
-		  const std::string &input, Output output)
+		  const Conditions &conditions)
 {
+	const Stdout output = conditions.output;
 	const ScratchDirectory run_directory;
 	const ScratchDirectory files;
 	for (const Fixture &fixture : fixtures)
 		files.write(fixture);
-	run_directory.write({"stdin", input});
+	run_directory.write({"stdin", conditions.input});
 	const std::string out_path = run_directory.path() + "/stdout";
 	const std::string err_path = run_directory.path() + "/stderr";
 
 	// The read end is closed before the program starts, so its very
 	// first write finds no reader.
 	int unread_pipe[2] = {-1, -1};
-	if (output == Output::broken_pipe) {
+	if (output == Stdout::broken_pipe) {
 		if (pipe(unread_pipe) != 0)
 			throw std::runtime_error("pipe failed");
 		close(unread_pipe[0]);
 	}
+	// Its write end stays open here until the program has ended.
+	int open_input[2] = {-1, -1};
+	if (conditions.input_stays_open && pipe(open_input) != 0)
+		throw std::runtime_error("pipe failed");
 
 	const pid_t child = fork();
 	if (child < 0)
 		throw std::runtime_error("fork failed");
 	if (child == 0) {
-		signal(SIGPIPE, SIG_DFL);
-		redirect(STDIN_FILENO, run_directory.path() + "/stdin",
-			 O_RDONLY);
+		signal(SIGPIPE, conditions.sigpipe_ignored ? SIG_IGN : SIG_DFL);
+		if (conditions.input_stays_open) {
+			if (dup2(open_input[0], STDIN_FILENO) < 0)
+				fail_in_child("dup2");
+			close(open_input[0]);
+			close(open_input[1]);
+		} else {
+			redirect(STDIN_FILENO, run_directory.path() + "/stdin",
+				 O_RDONLY);
+		}
 		redirect(STDERR_FILENO, err_path, O_WRONLY | O_CREAT | O_TRUNC);
 		switch (output) {
-		case Output::file:
+		case Stdout::file:
 			redirect(STDOUT_FILENO, out_path,
 				 O_WRONLY | O_CREAT | O_TRUNC);
 			break;
-		case Output::full:
+		case Stdout::full:
 			redirect(STDOUT_FILENO, "/dev/full", O_WRONLY);
 			break;
-		case Output::closed:
+		case Stdout::closed:
 			close(STDOUT_FILENO);
 			break;
-		case Output::broken_pipe:
+		case Stdout::broken_pipe:
 			if (dup2(unread_pipe[1], STDOUT_FILENO) < 0)
 				fail_in_child("dup2");
 			close(unread_pipe[1]);
@@ -111,6 +143,12 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		}
 		if (chdir(files.path().c_str()) != 0)
 			fail_in_child("chdir");
+		const rlimit open_files{
+			static_cast<rlim_t>(conditions.open_files),
+			static_cast<rlim_t>(conditions.open_files)};
+		if (conditions.open_files > 0 &&
+		    setrlimit(RLIMIT_NOFILE, &open_files) != 0)
+			fail_in_child("setrlimit");
 		std::vector<char *> argv{const_cast<char *>(QUILM_BINARY)};
 		for (const std::string &arg : args)
 			argv.push_back(const_cast<char *>(arg.c_str()));
@@ -118,12 +156,14 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		execv(QUILM_BINARY, argv.data());
 		fail_in_child(QUILM_BINARY);
 	}
-	if (output == Output::broken_pipe)
+	if (output == Stdout::broken_pipe)
 		close(unread_pipe[1]);
+	if (conditions.input_stays_open)
+		close(open_input[0]);
 
-	int wait_status = 0;
-	if (waitpid(child, &wait_status, 0) != child)
-		throw std::runtime_error("waitpid failed");
+	const int wait_status = wait_at_most(child, std::chrono::seconds(20));
+	if (conditions.input_stays_open)
+		close(open_input[1]);
 	Outcome outcome;
 	outcome.out = run_directory.read("stdout");
 	outcome.err = run_directory.read("stderr");

@@ -13,7 +13,7 @@ struct Fixture {
 };
 
 // Where the program's standard output goes.
-enum class Output {
+enum class Stdout {
 	file,        // captured
 	full,        // /dev/full: every write fails
 	closed,      // no descriptor 1 at all
@@ -44,10 +44,20 @@ private:
 	std::string path_;
 };
 
+// What the program runs under, besides its files and arguments.
+struct Conditions {
+	std::string input;             // standard input
+	bool input_stays_open = false; // a pipe holding input that never ends
+	Stdout output = Stdout::file;
+	bool sigpipe_ignored = false; // as a parent may leave it
+	int open_files = 0;           // the descriptor limit, if not 0
+};
+
 // Writes the fixtures into a scratch directory and runs quilm there with
-// args, standard input read from input, standard error captured.
+// args, standard error captured. A run still going after 20 seconds is
+// killed, and its outcome says SIGKILL.
 Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		  const std::vector<std::string> &args,
-		  const std::string &input = "", Output output = Output::file);
+		  const Conditions &conditions = {});
 
 #endif

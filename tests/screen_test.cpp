@@ -1,87 +1,78 @@
-// The renderer and the attribute table on streams the end-to-end cases
-// cannot make: input that fails part way, and every attribute value.
+// The renderer, the attribute table and the output blocks, on what the
+// end-to-end cases cannot make: input in pieces of chosen sizes, every
+// attribute value, and the size of every write.
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "attribute.h"
 #include "cells.h"
+#include "output.h"
 #include "screen.h"
 
 namespace {
 
-// Output captured in memory.
+// Output to a temporary file, read back whole.
 class Capture {
 public:
-	Capture() : stream_(open_memstream(&data_, &size_)) {}
-	~Capture()
+	Capture() : file_(std::tmpfile())
 	{
-		std::fclose(stream_);
-		std::free(data_);
+		if (file_ == nullptr)
+			throw std::runtime_error("tmpfile failed");
 	}
+	~Capture() { std::fclose(file_); }
 	Capture(const Capture &) = delete;
 	Capture &operator=(const Capture &) = delete;
 
-	std::FILE *stream() { return stream_; }
-	std::string text()
+	int fd() const { return fileno(file_); }
+	std::string text() const
 	{
-		std::fflush(stream_);
-		return {data_, size_};
+		std::string bytes;
+		char buffer[4096];
+		ssize_t count = 0;
+		for (off_t at = 0;
+		     (count = pread(fd(), buffer, sizeof buffer, at)) > 0;
+		     at += count)
+			bytes.append(buffer, static_cast<std::size_t>(count));
+		return bytes;
 	}
 
 private:
-	char *data_ = nullptr;
-	std::size_t size_ = 0;
-	std::FILE *stream_;
+	std::FILE *file_;
 };
 
-// An input stream that yields its bytes a few at a time, as a pipe may,
-// and then either ends or fails with EIO the way a bad sector does.
-struct ScriptedSource {
-	std::string bytes;
-	std::size_t chunk = 4096;
-	bool fails = false;
-	std::size_t offset = 0;
-};
-
-ssize_t read_script(void *cookie, char *buffer, std::size_t size)
-{
-	auto *source = static_cast<ScriptedSource *>(cookie);
-	if (source->offset == source->bytes.size()) {
-		if (!source->fails)
-			return 0;
-		errno = EIO;
-		return -1;
-	}
-	const std::size_t count = std::min(
-		{size, source->chunk, source->bytes.size() - source->offset});
-	source->bytes.copy(buffer, count, source->offset);
-	source->offset += count;
-	return static_cast<ssize_t>(count);
-}
-
-// What render_screen makes of a source: the text, whether it read the
-// input to its end, and the attribute in force afterwards.
+// What the renderer makes of an image handed to it chunk bytes at a time,
+// and the attribute in force afterwards.
 struct Rendering {
 	std::string text;
-	bool complete = false;
 	int attribute = 0;
 };
 
-Rendering render(ScriptedSource source, int attribute = normal_attribute)
+Rendering render(const std::string &image, std::size_t chunk = 65536,
+		 int attribute = normal_attribute)
 {
-	std::FILE *in = fopencookie(&source, "rb",
-				    {read_script, nullptr, nullptr, nullptr});
-	if (in == nullptr)
-		throw std::runtime_error("fopencookie failed");
-	Capture out;
+	const Capture capture;
 	Rendering rendering;
-	rendering.complete = render_screen(in, out.stream(), &attribute);
-	std::fclose(in);
-	rendering.text = out.text();
+	{
+		Output out(capture.fd());
+		ScreenRenderer renderer(out, &attribute);
+		for (std::size_t at = 0; at < image.size(); at += chunk) {
+			const std::string piece = image.substr(at, chunk);
+			renderer.feed(reinterpret_cast<const unsigned char *>(
+					      piece.data()),
+				      piece.size());
+		}
+		renderer.finish();
+		out.flush();
+	}
+	rendering.text = capture.text();
 	rendering.attribute = attribute;
 	return rendering;
 }
@@ -92,37 +83,44 @@ protected:
 	void TearDown() override { ansi_mode = 0; }
 };
 
-// What was rendered before the failure stays; the failure is returned.
-TEST_P(Renderer, ReadErrorKeepsWhatCameBefore)
+// Pieces that end inside a cell, one byte short of a row, exactly on a
+// row, one byte into the next and inside the last, incomplete row render
+// as one whole block does. Every row changes attribute inside itself.
+TEST_P(Renderer, PiecesOfAnySize)
 {
-	const Rendering rendering =
-		render({row("first", 0x0F) + cells("sec  ", 0x0F), 4096, true});
-	EXPECT_FALSE(rendering.complete);
-	EXPECT_EQ(rendering.text,
-		  ansi_mode ? RESET BOLD "first\nsec" : "first\nsec");
-}
-
-// Cells split across reads, down to one byte at a time, render as they do
-// from a file read in whole blocks.
-TEST_P(Renderer, CellsSplitAcrossReads)
-{
-	const std::string image = row("ab", 0x70) + row("c", 0x0F) + "d";
+	const std::string image =
+		cells("ab ", 0x07) + cells("cd" + std::string(75, ' '), 0x70) +
+		cells("e", 0x70) + cells("f" + std::string(78, ' '), 0x0F) +
+		row("g", 0x8F) + cells("h  i", 0x07) + "j";
 	const std::string expected =
-		ansi_mode ? RESET REVERSE "ab\n" RESET BOLD "c\n" : "ab\nc\n";
-	for (const std::size_t chunk : {1UL, 3UL, 159UL, 161UL}) {
-		const Rendering rendering = render({image, chunk});
-		EXPECT_TRUE(rendering.complete);
-		EXPECT_EQ(rendering.text, expected) << chunk << " bytes a read";
+		ansi_mode ? "ab " RESET REVERSE "cd\ne" RESET BOLD
+			    "f\n" RESET BLINK "g\n" RESET "h  i"
+			  : "ab cd\nef\ng\nh  i";
+	for (const std::size_t chunk :
+	     {1UL, 3UL, 159UL, 160UL, 161UL, 319UL, 320UL, 481UL}) {
+		EXPECT_EQ(render(image, chunk).text, expected)
+			<< chunk << " bytes a piece";
 	}
 }
 
-// The end of the input is no failure, whatever the length.
-TEST_P(Renderer, EndOfInputIsSuccess)
+// A row longer than an output block, and rows whose lines straddle the
+// blocks, come out whole and in order.
+TEST_P(Renderer, LinesLongerThanABlock)
 {
-	for (const std::string &image :
-	     {std::string(), row("x"), row("x") + "y"})
-		EXPECT_TRUE(render({image}).complete)
-			<< image.size() << " bytes";
+	std::string image;
+	std::string expected;
+	for (int i = 0; i < 12; ++i) {
+		for (int column = 0; column < row_cells; ++column) {
+			const int attribute = column % 2 ? 0x70 : 0x0F;
+			image += cells("x", attribute);
+			if (ansi_mode)
+				expected += attribute == 0x70 ? RESET REVERSE
+							      : RESET BOLD;
+			expected += 'x';
+		}
+		expected += '\n';
+	}
+	EXPECT_EQ(render(image).text, expected);
 }
 
 // The caller's attribute is the one in force: it decides the first
@@ -131,9 +129,8 @@ TEST(RendererAnsi, AttributeInForceComesAndGoesThroughTheCaller)
 {
 	ansi_mode = 1;
 	const Rendering rendering =
-		render({row("menu", 0x70) + cells("x", 0x8F)}, 0x70);
+		render(row("menu", 0x70) + cells("x", 0x8F), 65536, 0x70);
 	ansi_mode = 0;
-	EXPECT_TRUE(rendering.complete);
 	EXPECT_EQ(rendering.text, "menu\n" RESET BLINK "x");
 	EXPECT_EQ(rendering.attribute, 0x8F);
 }
@@ -145,9 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, Renderer, testing::Values(0, 1),
 
 std::string attribute_sequences(int attribute)
 {
-	Capture out;
-	put_attribute(attribute, out.stream());
-	return out.text();
+	char sequences[16];
+	return {sequences, put_attribute(attribute, sequences)};
 }
 
 TEST(Attribute, ThreeValuesHaveARenditionOfTheirOwn)
@@ -167,6 +163,69 @@ TEST(Attribute, EveryOtherValueIsNormal)
 		EXPECT_EQ(attribute_sequences(attribute), RESET)
 			<< std::hex << attribute;
 	}
+}
+
+// A packet socket keeps every write apart, so the reader sees the size of
+// each.
+class WriteSizes : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends_), 0);
+	}
+	void TearDown() override
+	{
+		close(ends_[0]);
+		close(ends_[1]);
+	}
+
+	std::vector<std::size_t> writes()
+	{
+		shutdown(ends_[0], SHUT_WR);
+		std::vector<std::size_t> sizes;
+		char buffer[Output::terminal_block];
+		ssize_t count = 0;
+		while ((count = recv(ends_[1], buffer, sizeof buffer,
+				     MSG_DONTWAIT)) > 0)
+			sizes.push_back(static_cast<std::size_t>(count));
+		return sizes;
+	}
+
+	int ends_[2] = {-1, -1};
+};
+
+// Not a terminal: blocks of exactly 512 bytes as they fill, even when one
+// line fills more than one, and the rest only when flushed.
+TEST_F(WriteSizes, FullBlocksThenTheRest)
+{
+	Output out(ends_[0]);
+	ASSERT_FALSE(out.terminal());
+	std::string text(300, 'a');
+	out.put(text.c_str());
+	out.put(text.c_str());
+	text.assign(longest_line, 'b');
+	out.put(text.c_str());
+	out.input_rendered();
+	out.flush();
+	out.flush();
+	EXPECT_EQ(writes(), (std::vector<std::size_t>{512, 512, 297}));
+	EXPECT_FALSE(out.failed());
+}
+
+// The first failed write is kept, and nothing more is tried after it.
+TEST(OutputFailure, FirstFailedWriteEndsWriting)
+{
+	int ends[2];
+	ASSERT_EQ(pipe(ends), 0);
+	close(ends[0]);
+	Output out(ends[1]);
+	signal(SIGPIPE, SIG_IGN);
+	out.put("x");
+	EXPECT_FALSE(out.failed()) << "failed before any write";
+	out.flush();
+	signal(SIGPIPE, SIG_DFL);
+	EXPECT_TRUE(out.failed());
+	close(ends[1]);
 }
 
 } // namespace

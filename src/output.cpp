@@ -1,0 +1,53 @@
+#include "output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+Output standard_output(STDOUT_FILENO);
+
+// The buffer is written before it is read, so it is left as it is.
+// cppcheck-suppress uninitMemberVar
+Output::Output(int fd) noexcept
+    : fd_(fd), block_(isatty(fd) ? terminal_block : file_block)
+{
+}
+
+// A row may fill more than one block; what is left moves to the front.
+void Output::write_blocks()
+{
+	std::size_t written = 0;
+	for (; pending_ - written >= block_; written += block_)
+		write_out(buffer_ + written, block_);
+	pending_ -= written;
+	std::memmove(buffer_, buffer_ + written, pending_);
+}
+
+void Output::put(const char *text)
+{
+	const std::size_t length = std::strlen(text);
+	std::memcpy(space(), text, length);
+	commit(space() + length);
+}
+
+void Output::flush()
+{
+	write_out(buffer_, pending_);
+	pending_ = 0;
+}
+
+void Output::write_out(const char *bytes, std::size_t count)
+{
+	while (count > 0 && !failed_) {
+		const ssize_t written = write(fd_, bytes, count);
+		if (written < 0 && errno == EINTR)
+			continue;
+		if (written <= 0) {
+			failed_ = true;
+			break;
+		}
+		bytes += written;
+		count -= static_cast<std::size_t>(written);
+	}
+}
