@@ -12,6 +12,11 @@ namespace {
 // two blanks taken back are harmless on the screen, which the erase wipes.
 constexpr char start_sequence[] = "m\x1b[=7l  \b\b\x1b[2J";
 
+// Terminals leave the cursor where it stood on the erase, so on one the
+// picture is put at the top left by hand. Files and pipes get the start-up
+// sequence alone, as programs that read saved output expect it.
+constexpr char cursor_home[] = "\x1b[H";
+
 // Keeps the picture on the screen until the user types something that is
 // not white space, or standard input ends. The rest of the line stays
 // unread.
@@ -41,8 +46,11 @@ int main(int argc, char *argv[])
 	}
 
 	Output &out = standard_output;
-	if (ansi_mode)
+	if (ansi_mode) {
 		out.put(start_sequence);
+		if (out.terminal())
+			out.put(cursor_home);
+	}
 	int status = 0;
 	// Once output has failed, nothing more can be shown: no further file
 	// is opened and there is no picture to wait over.

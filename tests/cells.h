@@ -7,6 +7,7 @@
 #include <string_view>
 
 #define START "m\x1b[=7l  \b\b\x1b[2J" // clear, line wrap off
+#define HOME "\x1b[H"                  // cursor to the top left
 #define RESET "\x1b[0m"
 #define BOLD "\x1b[1m"
 #define REVERSE "\x1b[7m"

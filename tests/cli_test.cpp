@@ -3,7 +3,11 @@
 // byte.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "cells.h"
 #include "run_quilm.h"
@@ -422,5 +426,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(cases),
 			 [](const testing::TestParamInfo<Case> &test) {
 				 return std::string(test.param.name);
 			 });
+
+// While -a waits, the whole picture, down to the final reset, is already in
+// the file: a run interrupted there loses none of it.
+TEST(Pause, PictureIsInTheFileBeforeTheWait)
+{
+	const std::string picture = START RESET REVERSE "menu\n" RESET;
+	std::string during;
+	const Outcome outcome = run_quilm(
+		{{"m", row("menu", 0x70)}}, {"-a", "m"},
+		{.while_running = [&](const std::string &out_path) {
+			for (int tries = 0; tries < 500 && during != picture;
+			     ++tries) {
+				std::this_thread::sleep_for(
+					std::chrono::milliseconds(10));
+				std::ifstream file(out_path, std::ios::binary);
+				during.assign(
+					std::istreambuf_iterator<char>(file),
+					{});
+			}
+		}});
+	EXPECT_EQ(during, picture);
+	EXPECT_EQ(outcome.out, picture);
+	EXPECT_EQ(outcome.status, 0);
+}
 
 } // namespace

@@ -106,7 +106,9 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 	}
 	// Its write end stays open here until the program has ended.
 	int open_input[2] = {-1, -1};
-	if (conditions.input_stays_open && pipe(open_input) != 0)
+	const bool input_is_pipe =
+		conditions.input_stays_open || conditions.while_running;
+	if (input_is_pipe && pipe(open_input) != 0)
 		throw std::runtime_error("pipe failed");
 
 	const pid_t child = fork();
@@ -114,7 +116,7 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		throw std::runtime_error("fork failed");
 	if (child == 0) {
 		signal(SIGPIPE, conditions.sigpipe_ignored ? SIG_IGN : SIG_DFL);
-		if (conditions.input_stays_open) {
+		if (input_is_pipe) {
 			if (dup2(open_input[0], STDIN_FILENO) < 0)
 				fail_in_child("dup2");
 			close(open_input[0]);
@@ -158,8 +160,12 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 	}
 	if (output == Stdout::broken_pipe)
 		close(unread_pipe[1]);
-	if (conditions.input_stays_open)
+	if (input_is_pipe)
 		close(open_input[0]);
+	if (conditions.while_running) {
+		conditions.while_running(out_path);
+		close(open_input[1]);
+	}
 
 	const int wait_status = wait_at_most(child, std::chrono::seconds(20));
 	if (conditions.input_stays_open)

@@ -3,6 +3,7 @@
 #ifndef QUILM_TESTS_RUN_QUILM_H
 #define QUILM_TESTS_RUN_QUILM_H
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,9 @@ struct Conditions {
 	Stdout output = Stdout::file;
 	bool sigpipe_ignored = false; // as a parent may leave it
 	int open_files = 0;           // the descriptor limit, if not 0
+	// Called with the path of standard output while the program runs,
+	// its input a pipe that ends when this returns.
+	std::function<void(const std::string &)> while_running;
 };
 
 // Writes the fixtures into a scratch directory and runs quilm there with

@@ -3,9 +3,11 @@
 // the pause, which waits for a typed character.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -120,15 +122,20 @@ private:
 	std::string shown_;
 };
 
+// Messages land where they happen: between the files' text, and after the
+// start-up sequence, not before it, where the erase would wipe them.
 TEST(Terminal, MessagesLandBetweenTheFilesText)
 {
 	ScratchDirectory directory;
 	directory.write({"a", row("first")});
 	directory.write({"b", row("second")});
-	TerminalRun run(directory, {"a", "missing", "b"});
+	TerminalRun run(directory, {"-a", "x", "a", "missing", "b"});
 	ASSERT_TRUE(run.started());
-	const std::string expected = "first\nCan't open missing\nsecond\n";
+	const std::string expected =
+		START HOME "Can't open x\nfirst\n"
+			   "Can't open missing\nsecond\n" RESET;
 	EXPECT_EQ(run.read_until(expected), expected);
+	run.type("x\n");
 	EXPECT_EQ(run.status_within(5000ms), 1);
 }
 
@@ -139,14 +146,42 @@ TEST(Terminal, PictureIsWholeBeforeThePause)
 		{"menu", row(" File  Edit ", 0x70) + row("ready", 0x0F)});
 	TerminalRun run(directory, {"-a", "menu"});
 	ASSERT_TRUE(run.started());
-	const std::string picture =
-		START RESET REVERSE " File  Edit\n" RESET BOLD "ready\n" RESET;
+	const std::string picture = START HOME RESET REVERSE
+		" File  Edit\n" RESET BOLD "ready\n" RESET;
 	EXPECT_EQ(run.read_until(picture), picture);
 
 	EXPECT_EQ(run.status_within(300ms), -1) << "did not wait";
 	run.type("\n");
 	EXPECT_EQ(run.status_within(300ms), -1)
 		<< "an empty line ended the wait";
+	run.type("x\n");
+	EXPECT_EQ(run.status_within(5000ms), 0);
+}
+
+// A row shows as soon as it has been read, while the writer of a FIFO
+// still holds the rest back.
+TEST(Terminal, RowsShowAsTheyArrive)
+{
+	ScratchDirectory directory;
+	const std::string fifo = directory.path() + "/fifo";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	TerminalRun run(directory, {"-a", "fifo"});
+	ASSERT_TRUE(run.started());
+	// Opening blocks until quilm has opened the other end.
+	const int writer = open(fifo.c_str(), O_WRONLY);
+	ASSERT_GE(writer, 0);
+	const std::string first = row("first", 0x70) + cells("sec", 0x70);
+	ASSERT_EQ(write(writer, first.data(), first.size()),
+		  static_cast<ssize_t>(first.size()));
+	const std::string shown = START HOME RESET REVERSE "first\n";
+	EXPECT_EQ(run.read_until(shown), shown);
+
+	const std::string rest = cells("ond" + std::string(74, ' '), 0x70);
+	ASSERT_EQ(write(writer, rest.data(), rest.size()),
+		  static_cast<ssize_t>(rest.size()));
+	close(writer);
+	const std::string picture = shown + "second\n" RESET;
+	EXPECT_EQ(run.read_until(picture), picture);
 	run.type("x\n");
 	EXPECT_EQ(run.status_within(5000ms), 0);
 }

@@ -1,0 +1,392 @@
+// quilm -a in real terminals, tmux and GNU screen: each runs it on a sample
+// screen after a dozen lines of shell output, in an 80x26 window, and what
+// the window shows is read back. Every row of the picture must sit at its
+// own row and column, and the program must wait for a typed character.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_quilm.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int window_columns = 80;
+constexpr int window_rows = 26;
+constexpr int screen_rows = 25;
+constexpr int screen_columns = 80;
+
+const std::string image_path = QUILM_SOURCE_DIR "/examples/menu.scr";
+
+std::string output_of(const std::string &command)
+{
+	std::string output;
+	std::FILE *pipe = popen(command.c_str(), "r");
+	if (pipe == nullptr)
+		return output;
+	char buffer[4096];
+	std::size_t count = 0;
+	while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+		output.append(buffer, count);
+	pclose(pipe);
+	return output;
+}
+
+std::string read_file(const std::string &path)
+{
+	std::ifstream file(path, std::ios::binary);
+	std::ostringstream bytes;
+	bytes << file.rdbuf();
+	return bytes.str();
+}
+
+// One cell of the window as a person sees it.
+struct Shown {
+	char character = ' ';
+	bool bold = false;
+	bool blink = false;
+	bool reverse = false;
+};
+
+using Window = std::vector<std::vector<Shown>>;
+
+// The visible text of each row, trailing blanks dropped.
+std::vector<std::string> text_of(const Window &window)
+{
+	std::vector<std::string> rows;
+	for (std::size_t row = 0; row < screen_rows; ++row) {
+		std::string text;
+		if (row < window.size())
+			for (const Shown &cell : window[row])
+				text += cell.character;
+		text.erase(text.find_last_not_of(' ') + 1);
+		rows.push_back(text);
+	}
+	return rows;
+}
+
+// The sample screen: what each cell shows and in which attribute.
+class Image {
+public:
+	Image() : bytes_(read_file(image_path)) {}
+
+	bool whole() const
+	{
+		return bytes_.size() == 2U * screen_columns * screen_rows;
+	}
+	int attribute(int row, int column) const
+	{
+		return byte(row, column, 1);
+	}
+	// The character a cell shows once its top bit is gone, or 0 for a
+	// blank.
+	char visible(int row, int column) const
+	{
+		const int character = byte(row, column, 0) & 0x7F;
+		return character > ' ' && character != 0x7F
+			       ? static_cast<char>(character)
+			       : '\0';
+	}
+	// What each row shows, in its own columns from the first.
+	std::vector<std::string> rows() const
+	{
+		std::vector<std::string> rows;
+		for (int row = 0; row < screen_rows; ++row) {
+			std::string text;
+			for (int column = 0; column < screen_columns;
+			     ++column) {
+				const char character = visible(row, column);
+				text += character != '\0' ? character : ' ';
+			}
+			text.erase(text.find_last_not_of(' ') + 1);
+			rows.push_back(text);
+		}
+		return rows;
+	}
+
+private:
+	int byte(int row, int column, int which) const
+	{
+		return static_cast<unsigned char>(
+			bytes_[static_cast<std::size_t>(
+				2 * (row * screen_columns + column) + which)]);
+	}
+
+	std::string bytes_;
+};
+
+// What the terminal's shell runs: a dozen lines first, so that the cursor
+// stands halfway down, then quilm, bounded in time so that nothing
+// outlives a test that dies, then its exit status into a file.
+std::string shell_command(const std::string &status_path)
+{
+	return "seq 12; timeout --foreground 60 '" QUILM_BINARY "' -a '" +
+	       image_path + "'; echo $? > '" + status_path + "'";
+}
+
+// A real terminal running the shell command, read back and typed into.
+class RealTerminal {
+public:
+	virtual ~RealTerminal() = default;
+	virtual Window capture() const = 0;
+	virtual void type(const std::string &keys) const = 0;
+};
+
+// Waits until the window shows the picture, then checks that the program
+// waits through a bare Enter and ends with status 0 on "x" and Enter.
+Window check_picture_and_wait(const RealTerminal &terminal,
+			      const std::string &status_path)
+{
+	const std::vector<std::string> expected = Image().rows();
+	Window window;
+	for (auto waited = 0ms; waited < 5000ms; waited += 50ms) {
+		window = terminal.capture();
+		if (text_of(window) == expected)
+			break;
+		std::this_thread::sleep_for(50ms);
+	}
+	EXPECT_EQ(text_of(window), expected);
+
+	std::this_thread::sleep_for(1000ms);
+	EXPECT_EQ(read_file(status_path), "") << "did not wait";
+	terminal.type("\r");
+	std::this_thread::sleep_for(500ms);
+	EXPECT_EQ(read_file(status_path), "") << "an empty line ended the wait";
+	terminal.type("x\r");
+	std::string status;
+	for (auto waited = 0ms; waited < 5000ms && status.empty();
+	     waited += 50ms) {
+		std::this_thread::sleep_for(50ms);
+		status = read_file(status_path);
+	}
+	EXPECT_EQ(status, "0\n");
+	return window;
+}
+
+// Turns capture-pane -e output into rows of cells, following the SGR
+// sequences that tmux puts in; their effect carries from row to row.
+Window parse_pane(const std::string &capture)
+{
+	Window rows(1);
+	Shown pen;
+	for (std::size_t i = 0; i < capture.size(); ++i) {
+		const char byte = capture[i];
+		if (byte == '\n') {
+			rows.emplace_back();
+		} else if (byte == '\x1b' && i + 1 < capture.size() &&
+			   capture[i + 1] == '[') {
+			const std::size_t end = capture.find('m', i);
+			std::istringstream params(
+				capture.substr(i + 2, end - i - 2));
+			std::string param;
+			while (std::getline(params, param, ';')) {
+				const int code =
+					param.empty() ? 0 : std::stoi(param);
+				if (code == 0)
+					pen = Shown{};
+				pen.bold =
+					code == 1 || (pen.bold && code != 22);
+				pen.blink =
+					code == 5 || (pen.blink && code != 25);
+				pen.reverse = code == 7 ||
+					      (pen.reverse && code != 27);
+			}
+			i = end;
+		} else {
+			pen.character = byte;
+			rows.back().push_back(pen);
+		}
+	}
+	return rows;
+}
+
+// A tmux server of the test's own, stopped whatever happens.
+class Tmux : public RealTerminal {
+public:
+	Tmux(const ScratchDirectory &directory, const std::string &command)
+	    : tmux_("tmux -f /dev/null -S '" + directory.path() + "/socket' ")
+	{
+		started_ = run("new-session -d -s quilm -x " +
+			       std::to_string(window_columns) + " -y " +
+			       std::to_string(window_rows) + " \"" + command +
+			       "\"") == "";
+	}
+	~Tmux() override { run("kill-server"); }
+	Tmux(const Tmux &) = delete;
+	Tmux &operator=(const Tmux &) = delete;
+
+	bool started() const { return started_; }
+	Window capture() const override
+	{
+		return parse_pane(run("capture-pane -p -e -t quilm"));
+	}
+	void type(const std::string &keys) const override
+	{
+		for (const char key : keys)
+			run(key == '\r' ? "send-keys -t quilm Enter"
+					: "send-keys -t quilm -l " +
+						  std::string(1, key));
+	}
+
+private:
+	std::string run(const std::string &arguments) const
+	{
+		return output_of(tmux_ + arguments + " 2>&1");
+	}
+
+	std::string tmux_;
+	bool started_ = false;
+};
+
+// GNU screen attached to a pseudo-terminal of the window's size, with a
+// socket directory of the test's own; the window is read back with
+// hardcopy, text only. Stopped whatever happens.
+class Screen : public RealTerminal {
+public:
+	Screen(const ScratchDirectory &directory, const std::string &command)
+	    : directory_(directory.path()),
+	      screen_("SCREENDIR='" + directory_ + "/sockets' screen -S quilm ")
+	{
+		winsize size{};
+		size.ws_row = window_rows;
+		size.ws_col = window_columns;
+		child_ = forkpty(&master_, nullptr, nullptr, &size);
+		if (child_ == 0) {
+			const std::string sockets = directory_ + "/sockets";
+			mkdir(sockets.c_str(), 0700);
+			setenv("SCREENDIR", sockets.c_str(), 1);
+			setenv("TERM", "xterm", 1);
+			execlp("screen", "screen", "-c", "/dev/null", "-S",
+			       "quilm", "sh", "-c", command.c_str(), nullptr);
+			_exit(127);
+		}
+		// screen writes to its terminal all along; nobody looks.
+		if (child_ > 0)
+			drain_ = std::thread([this] {
+				char buffer[4096];
+				while (read(master_, buffer, sizeof buffer) >
+				       0) {
+				}
+			});
+	}
+	~Screen() override
+	{
+		output_of(screen_ + "-X quit 2>/dev/null");
+		if (child_ > 0) {
+			kill(child_, SIGKILL);
+			waitpid(child_, nullptr, 0);
+		}
+		if (drain_.joinable())
+			drain_.join();
+		if (master_ >= 0)
+			close(master_);
+	}
+	Screen(const Screen &) = delete;
+	Screen &operator=(const Screen &) = delete;
+
+	bool started() const { return child_ > 0; }
+	Window capture() const override
+	{
+		const std::string path = directory_ + "/hardcopy";
+		std::remove(path.c_str());
+		output_of(screen_ + "-X hardcopy '" + path + "' 2>&1");
+		std::string text;
+		for (auto waited = 0ms; waited < 1000ms && text.empty();
+		     waited += 10ms) {
+			std::this_thread::sleep_for(10ms);
+			text = read_file(path);
+		}
+		Window rows(1);
+		for (const char byte : text) {
+			if (byte == '\n')
+				rows.emplace_back();
+			else
+				rows.back().push_back({byte});
+		}
+		return rows;
+	}
+	void type(const std::string &keys) const override
+	{
+		std::string escaped;
+		for (const char key : keys)
+			escaped += key == '\r' ? std::string("\\r")
+					       : std::string(1, key);
+		output_of(screen_ + "-X stuff '" + escaped + "' 2>&1");
+	}
+
+private:
+	std::string directory_;
+	std::string screen_;
+	int master_ = -1;
+	pid_t child_ = -1;
+	std::thread drain_;
+};
+
+bool installed(const char *program)
+{
+	return !output_of(std::string("command -v ") + program).empty();
+}
+
+TEST(RealTerminal, TmuxShowsThePictureInPlaceAndWaits)
+{
+	if (!installed("tmux"))
+		GTEST_SKIP() << "tmux is not installed";
+	const Image image;
+	ASSERT_TRUE(image.whole());
+	const ScratchDirectory directory;
+	const std::string status_path = directory.path() + "/status";
+	const Tmux tmux(directory, shell_command(status_path));
+	ASSERT_TRUE(tmux.started());
+
+	const Window window = check_picture_and_wait(tmux, status_path);
+
+	// Cell by cell, the attribute of every visible character, in its own
+	// column.
+	ASSERT_GE(window.size(), static_cast<std::size_t>(screen_rows));
+	for (int row = 0; row < screen_rows; ++row) {
+		const std::vector<Shown> &line =
+			window[static_cast<std::size_t>(row)];
+		for (int column = 0; column < screen_columns; ++column) {
+			if (image.visible(row, column) == '\0')
+				continue;
+			const int attribute = image.attribute(row, column);
+			const auto place = static_cast<std::size_t>(column);
+			ASSERT_LT(place, line.size());
+			SCOPED_TRACE("row " + std::to_string(row) + " column " +
+				     std::to_string(column));
+			EXPECT_EQ(line[place].reverse, attribute == 0x70);
+			EXPECT_EQ(line[place].bold, attribute == 0x0F);
+			EXPECT_EQ(line[place].blink, attribute == 0x8F);
+		}
+	}
+}
+
+TEST(RealTerminal, ScreenShowsThePictureInPlaceAndWaits)
+{
+	if (!installed("screen"))
+		GTEST_SKIP() << "GNU screen is not installed";
+	ASSERT_TRUE(Image().whole());
+	const ScratchDirectory directory;
+	const std::string status_path = directory.path() + "/status";
+	const Screen screen(directory, shell_command(status_path));
+	ASSERT_TRUE(screen.started());
+	check_picture_and_wait(screen, status_path);
+}
+
+} // namespace
