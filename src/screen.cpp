@@ -19,6 +19,10 @@ namespace {
 constexpr std::size_t row_cells = ScreenRenderer::row_cells;
 constexpr std::size_t row_bytes = ScreenRenderer::row_bytes;
 
+// A row is rendered straight into the output, which must have room for the
+// longest line: a reset and a rendition (8 bytes) before every cell.
+static_assert(longest_line >= row_cells * (1 + 8) + 1);
+
 // What each character byte shows as: the character once its top bit is
 // dropped, or a space for the blanks (the controls, space and DEL).
 constexpr std::array<char, 256> make_shown()
