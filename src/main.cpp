@@ -8,13 +8,17 @@
 
 namespace {
 
-// Clears an ANSI console and turns line wrap off. The leading "m" and the
-// two blanks taken back are harmless on the screen, which the erase wipes.
+// Clears an ANSI console and turns line wrap off. Files and pipes get it
+// exactly so, for the programs that read saved output. Its leading "m" and
+// the two blanks taken back are harmless on a DOS screen, which the erase
+// wipes.
 constexpr char start_sequence[] = "m\x1b[=7l  \b\b\x1b[2J";
 
-// Terminals leave the cursor where it stood on the erase, so on one the
-// picture is put at the top left by hand. Files and pipes get the start-up
-// sequence alone, as programs that read saved output expect it.
+// Terminals keep the erased screen in their history, where the "m" would
+// stay, so they get the sequence from its first ESC; and since they leave
+// the cursor where it stood on the erase, the picture is then put at the
+// top left by hand.
+constexpr const char *terminal_start_sequence = start_sequence + 1;
 constexpr char cursor_home[] = "\x1b[H";
 
 // Keeps the picture on the screen until the user types something that is
@@ -47,9 +51,12 @@ int main(int argc, char *argv[])
 
 	Output &out = standard_output;
 	if (ansi_mode) {
-		out.put(start_sequence);
-		if (out.terminal())
+		if (out.terminal()) {
+			out.put(terminal_start_sequence);
 			out.put(cursor_home);
+		} else {
+			out.put(start_sequence);
+		}
 	}
 	int status = 0;
 	// Once output has failed, nothing more can be shown: no further file

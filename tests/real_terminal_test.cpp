@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -81,7 +82,61 @@ std::vector<std::string> text_of(const Window &window)
 	return rows;
 }
 
-// The sample screen: what each cell shows and in which attribute.
+// The sample screen's rows as a person reads them, trailing blanks left
+// out.
+const std::vector<std::string> menu_rows = {
+	"  File  Edit  Search  View  Options  Help",
+	"IZDDDDDDDDDDDDDDDDDD?MMMMMMMMMMMMM REPORT.TXT "
+	"*MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM;",
+	":3 New              3                                                 "
+	"         :",
+	":3 Open...          3 Quarterly report                                "
+	"         :",
+	":3 Save             3                                                 "
+	"         :",
+	":3 Save As...       3 Sales rose in every region but the north,       "
+	"         :",
+	":CDDDDDDDDDDDDDDDDDD4 where the new depot opened late.                "
+	"         :",
+	":3 Print...         3                                                 "
+	"         :",
+	":CDDDDDDDDDDDDDDDDDD4 Figures follow on the next page.                "
+	"         :",
+	":3 Exit             3                                                 "
+	"         :",
+	":3                  3                                                 "
+	"         :",
+	":@DDDDDDDDDDDDDDDDDDY                                                 "
+	"         :",
+	":                                                                     "
+	"         :",
+	":                                                                     "
+	"         :",
+	":                                                                     "
+	"         :",
+	":                                                                     "
+	"         :",
+	":                                                                     "
+	"         :",
+	":                                                                     "
+	"         :",
+	":                                                                     "
+	"         :",
+	":                                                                     "
+	"         :",
+	":                                                                     "
+	"         :",
+	":                                                                     "
+	"         :",
+	":                                                                     "
+	"         :",
+	"HMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"
+	"MMMMMMMMM<",
+	" F1=Help    Saves the file under its own name                     "
+	"Line 1  Col 1",
+};
+
+// The attribute of each cell of the sample screen.
 class Image {
 public:
 	Image() : bytes_(read_file(image_path)) {}
@@ -92,52 +147,34 @@ public:
 	}
 	int attribute(int row, int column) const
 	{
-		return byte(row, column, 1);
-	}
-	// The character a cell shows once its top bit is gone, or 0 for a
-	// blank.
-	char visible(int row, int column) const
-	{
-		const int character = byte(row, column, 0) & 0x7F;
-		return character > ' ' && character != 0x7F
-			       ? static_cast<char>(character)
-			       : '\0';
-	}
-	// What each row shows, in its own columns from the first.
-	std::vector<std::string> rows() const
-	{
-		std::vector<std::string> rows;
-		for (int row = 0; row < screen_rows; ++row) {
-			std::string text;
-			for (int column = 0; column < screen_columns;
-			     ++column) {
-				const char character = visible(row, column);
-				text += character != '\0' ? character : ' ';
-			}
-			text.erase(text.find_last_not_of(' ') + 1);
-			rows.push_back(text);
-		}
-		return rows;
+		return static_cast<unsigned char>(
+			bytes_[static_cast<std::size_t>(
+				2 * (row * screen_columns + column) + 1)]);
 	}
 
 private:
-	int byte(int row, int column, int which) const
-	{
-		return static_cast<unsigned char>(
-			bytes_[static_cast<std::size_t>(
-				2 * (row * screen_columns + column) + which)]);
-	}
-
 	std::string bytes_;
 };
 
 // What the terminal's shell runs: a dozen lines first, so that the cursor
 // stands halfway down, then quilm, bounded in time so that nothing
-// outlives a test that dies, then its exit status into a file.
+// outlives a test that dies, then its exit status into a file. The window
+// stays open afterwards, so that its history can be read.
 std::string shell_command(const std::string &status_path)
 {
 	return "seq 12; timeout --foreground 60 '" QUILM_BINARY "' -a '" +
-	       image_path + "'; echo $? > '" + status_path + "'";
+	       image_path + "'; echo $? > '" + status_path + "'; exec sleep 60";
+}
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+	std::vector<std::string> lines;
+	std::istringstream stream(text);
+	for (std::string line; std::getline(stream, line);) {
+		line.erase(line.find_last_not_of(' ') + 1);
+		lines.push_back(line);
+	}
+	return lines;
 }
 
 // A real terminal running the shell command, read back and typed into.
@@ -145,6 +182,8 @@ class RealTerminal {
 public:
 	virtual ~RealTerminal() = default;
 	virtual Window capture() const = 0;
+	// Every line the terminal keeps, its scrollback first.
+	virtual std::vector<std::string> history() const = 0;
 	virtual void type(const std::string &keys) const = 0;
 };
 
@@ -153,7 +192,7 @@ public:
 Window check_picture_and_wait(const RealTerminal &terminal,
 			      const std::string &status_path)
 {
-	const std::vector<std::string> expected = Image().rows();
+	const std::vector<std::string> &expected = menu_rows;
 	Window window;
 	for (auto waited = 0ms; waited < 5000ms; waited += 50ms) {
 		window = terminal.capture();
@@ -176,6 +215,19 @@ Window check_picture_and_wait(const RealTerminal &terminal,
 		status = read_file(status_path);
 	}
 	EXPECT_EQ(status, "0\n");
+
+	// Terminals that keep an erased screen in their history must have
+	// kept the shell's lines, in order, and nothing of the start-up
+	// sequence.
+	const std::vector<std::string> history = terminal.history();
+	const auto first = std::find(history.begin(), history.end(), "1");
+	const std::vector<std::string> shell_lines = {
+		"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+	EXPECT_TRUE(history.end() - first >= 12 &&
+		    std::equal(shell_lines.begin(), shell_lines.end(), first))
+		<< "the shell's lines are not in the history in order";
+	EXPECT_EQ(std::count(history.begin(), history.end(), "m"), 0)
+		<< "a stray m was left in the history";
 	return window;
 }
 
@@ -235,6 +287,10 @@ public:
 	Window capture() const override
 	{
 		return parse_pane(run("capture-pane -p -e -t quilm"));
+	}
+	std::vector<std::string> history() const override
+	{
+		return lines_of(run("capture-pane -p -S - -E - -t quilm"));
 	}
 	void type(const std::string &keys) const override
 	{
@@ -303,15 +359,7 @@ public:
 	bool started() const { return child_ > 0; }
 	Window capture() const override
 	{
-		const std::string path = directory_ + "/hardcopy";
-		std::remove(path.c_str());
-		output_of(screen_ + "-X hardcopy '" + path + "' 2>&1");
-		std::string text;
-		for (auto waited = 0ms; waited < 1000ms && text.empty();
-		     waited += 10ms) {
-			std::this_thread::sleep_for(10ms);
-			text = read_file(path);
-		}
+		const std::string text = hardcopy("");
 		Window rows(1);
 		for (const char byte : text) {
 			if (byte == '\n')
@@ -320,6 +368,10 @@ public:
 				rows.back().push_back({byte});
 		}
 		return rows;
+	}
+	std::vector<std::string> history() const override
+	{
+		return lines_of(hardcopy("-h "));
 	}
 	void type(const std::string &keys) const override
 	{
@@ -331,6 +383,22 @@ public:
 	}
 
 private:
+	// What the window shows, with the scrollback before it if asked.
+	std::string hardcopy(const std::string &options) const
+	{
+		const std::string path = directory_ + "/hardcopy";
+		std::remove(path.c_str());
+		output_of(screen_ + "-X hardcopy " + options + "'" + path +
+			  "' 2>&1");
+		std::string text;
+		for (auto waited = 0ms; waited < 1000ms && text.empty();
+		     waited += 10ms) {
+			std::this_thread::sleep_for(10ms);
+			text = read_file(path);
+		}
+		return text;
+	}
+
 	std::string directory_;
 	std::string screen_;
 	int master_ = -1;
@@ -362,8 +430,11 @@ TEST(RealTerminal, TmuxShowsThePictureInPlaceAndWaits)
 	for (int row = 0; row < screen_rows; ++row) {
 		const std::vector<Shown> &line =
 			window[static_cast<std::size_t>(row)];
+		const std::string &text =
+			menu_rows[static_cast<std::size_t>(row)];
 		for (int column = 0; column < screen_columns; ++column) {
-			if (image.visible(row, column) == '\0')
+			const auto at = static_cast<std::size_t>(column);
+			if (at >= text.size() || text[at] == ' ')
 				continue;
 			const int attribute = image.attribute(row, column);
 			const auto place = static_cast<std::size_t>(column);

@@ -132,7 +132,7 @@ TEST(Terminal, MessagesLandBetweenTheFilesText)
 	TerminalRun run(directory, {"-a", "x", "a", "missing", "b"});
 	ASSERT_TRUE(run.started());
 	const std::string expected =
-		START HOME "Can't open x\nfirst\n"
+		TERMINAL_START HOME "Can't open x\nfirst\n"
 			   "Can't open missing\nsecond\n" RESET;
 	EXPECT_EQ(run.read_until(expected), expected);
 	run.type("x\n");
@@ -146,7 +146,7 @@ TEST(Terminal, PictureIsWholeBeforeThePause)
 		{"menu", row(" File  Edit ", 0x70) + row("ready", 0x0F)});
 	TerminalRun run(directory, {"-a", "menu"});
 	ASSERT_TRUE(run.started());
-	const std::string picture = START HOME RESET REVERSE
+	const std::string picture = TERMINAL_START HOME RESET REVERSE
 		" File  Edit\n" RESET BOLD "ready\n" RESET;
 	EXPECT_EQ(run.read_until(picture), picture);
 
@@ -173,7 +173,7 @@ TEST(Terminal, RowsShowAsTheyArrive)
 	const std::string first = row("first", 0x70) + cells("sec", 0x70);
 	ASSERT_EQ(write(writer, first.data(), first.size()),
 		  static_cast<ssize_t>(first.size()));
-	const std::string shown = START HOME RESET REVERSE "first\n";
+	const std::string shown = TERMINAL_START HOME RESET REVERSE "first\n";
 	EXPECT_EQ(run.read_until(shown), shown);
 
 	const std::string rest = cells("ond" + std::string(74, ' '), 0x70);
