@@ -67,6 +67,11 @@ std::string repeated(const std::string &text, int times)
 	return all;
 }
 
+// A row whose cells are bold and reverse video in turn, and its line.
+const std::string dense_row = repeated(cells("x", 0x0F) + cells("x", 0x70), 40);
+const std::string dense_line =
+	repeated(RESET BOLD "x" RESET REVERSE "x", 40) + "\n";
+
 struct Case {
 	const char *name;
 	std::vector<Fixture> files;
@@ -80,6 +85,7 @@ struct Case {
 	bool input_stays_open = false;
 	bool sigpipe_ignored = false;
 	int open_files = 0;
+	std::chrono::seconds time_limit{20};
 };
 
 std::ostream &operator<<(std::ostream &stream, const Case &c)
@@ -139,17 +145,32 @@ const Case cases[] = {
 	 .out = START RESET,
 	 .err = "Can't open x\nCan't open y\n",
 	 .status = 1},
-	// Blanks and line ends do not end the wait; the end of input does.
+	// Blanks and line ends do not end the wait: input that holds only
+	// them and stays open keeps the program waiting until it is killed.
 	{.name = "pause_reads_through_white_space",
 	 .files = {{"s", hi}},
 	 .args = {"-a", "s"},
 	 .out = START "hi\n" RESET,
+	 .status = -1,
+	 .input = " \t\r\n\v\f\n",
+	 .signal = SIGKILL,
+	 .input_stays_open = true,
+	 .time_limit = std::chrono::seconds(1)},
+	// ... and the end of the input does.
+	{.name = "pause_ends_at_the_end_of_input",
+	 .files = {{"s", hi}},
+	 .args = {"-a", "s"},
+	 .out = START "hi\n" RESET,
 	 .input = " \t\r\n\v\f\n"},
+	// One typed character ends it, with no line end after it and the
+	// input still open.
 	{.name = "pause_ends_on_a_typed_character",
 	 .files = {{"s", hi}},
 	 .args = {"-a", "s"},
 	 .out = START "hi\n" RESET,
-	 .input = "x\nmore\n"},
+	 .input = "x",
+	 .input_stays_open = true,
+	 .time_limit = std::chrono::seconds(5)},
 
 	// Rows and cells.
 
@@ -293,6 +314,12 @@ const Case cases[] = {
 	 .args = {"-a", "c"},
 	 .out = START "a" RESET REVERSE "b\n" +
 		repeated(RESET "a" RESET REVERSE "b\n", 999) + RESET},
+	// Every cell changes attribute: lines of 721 bytes, each filling more
+	// than one output block, so that every full block must go out.
+	{.name = "attribute_changes_in_every_cell",
+	 .files = {{"d", repeated(dense_row, 1000)}},
+	 .args = {"-a", "d"},
+	 .out = START + repeated(dense_line, 1000) + RESET},
 	// An incomplete row keeps the sequences written for it.
 	{.name = "incomplete_row_ansi",
 	 .files = {{"p", cells("ab", 0x07) + cells("  ", 0x0F)}},
@@ -363,6 +390,15 @@ const Case cases[] = {
 	 .status = 1,
 	 .output = Stdout::full,
 	 .input_stays_open = true},
+	// ... nor when only the flush before the wait fails.
+	{.name = "output_full_small_ansi_does_not_wait",
+	 .files = {{"s", hi}},
+	 .args = {"-a", "s"},
+	 .err = "Can't write output\n",
+	 .status = 1,
+	 .output = Stdout::full,
+	 .input_stays_open = true,
+	 .time_limit = std::chrono::seconds(5)},
 	// With SIGPIPE ignored a dead reader is a failed write like any other.
 	{.name = "broken_pipe_with_sigpipe_ignored",
 	 .args = {"/dev/zero", "missing"},
@@ -415,7 +451,8 @@ TEST_P(CommandLine, Run)
 			   .input_stays_open = c.input_stays_open,
 			   .output = c.output,
 			   .sigpipe_ignored = c.sigpipe_ignored,
-			   .open_files = c.open_files});
+			   .open_files = c.open_files,
+			   .time_limit = c.time_limit});
 	EXPECT_EQ(outcome.out, c.out);
 	EXPECT_EQ(outcome.err, c.err);
 	EXPECT_EQ(outcome.status, c.status);

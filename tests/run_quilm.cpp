@@ -160,14 +160,21 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 	}
 	if (output == Stdout::broken_pipe)
 		close(unread_pipe[1]);
-	if (input_is_pipe)
+	if (input_is_pipe) {
 		close(open_input[0]);
+		// Small enough for the pipe to take it all before the program
+		// reads any of it.
+		const std::string &input = conditions.input;
+		if (write(open_input[1], input.data(), input.size()) !=
+		    static_cast<ssize_t>(input.size()))
+			throw std::runtime_error("cannot write the input");
+	}
 	if (conditions.while_running) {
 		conditions.while_running(out_path);
 		close(open_input[1]);
 	}
 
-	const int wait_status = wait_at_most(child, std::chrono::seconds(20));
+	const int wait_status = wait_at_most(child, conditions.time_limit);
 	if (conditions.input_stays_open)
 		close(open_input[1]);
 	Outcome outcome;

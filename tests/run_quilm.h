@@ -3,6 +3,7 @@
 #ifndef QUILM_TESTS_RUN_QUILM_H
 #define QUILM_TESTS_RUN_QUILM_H
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
@@ -47,19 +48,22 @@ private:
 
 // What the program runs under, besides its files and arguments.
 struct Conditions {
-	std::string input;             // standard input
-	bool input_stays_open = false; // a pipe holding input that never ends
+	std::string input; // standard input
+	// A pipe holding the input that never ends: the write end stays open.
+	bool input_stays_open = false;
 	Stdout output = Stdout::file;
 	bool sigpipe_ignored = false; // as a parent may leave it
 	int open_files = 0;           // the descriptor limit, if not 0
 	// Called with the path of standard output while the program runs,
 	// its input a pipe that ends when this returns.
 	std::function<void(const std::string &)> while_running;
+	// A run still going after this long is killed, and its outcome says
+	// SIGKILL.
+	std::chrono::seconds time_limit{20};
 };
 
 // Writes the fixtures into a scratch directory and runs quilm there with
-// args, standard error captured. A run still going after 20 seconds is
-// killed, and its outcome says SIGKILL.
+// args, standard error captured.
 Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		  const std::vector<std::string> &args,
 		  const Conditions &conditions = {});

@@ -1,16 +1,12 @@
-// The renderer, the attribute table and the output blocks, on what the
-// end-to-end cases cannot make: input in pieces of chosen sizes, every
-// attribute value, and the size of every write.
+// The renderer and the attribute table, on what the end-to-end cases cannot
+// make: input in pieces of chosen sizes and every attribute value.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "attribute.h"
 #include "cells.h"
@@ -103,24 +99,24 @@ TEST_P(Renderer, PiecesOfAnySize)
 	}
 }
 
-// A row longer than an output block, and rows whose lines straddle the
-// blocks, come out whole and in order.
-TEST_P(Renderer, LinesLongerThanABlock)
+// Only with attributes can a line be longer than an output block: a row
+// whose every cell changes makes 721 bytes, and twelve of them straddle the
+// blocks at many offsets. They come out whole and in order.
+TEST(RendererAnsi, LinesLongerThanABlock)
 {
 	std::string image;
 	std::string expected;
 	for (int i = 0; i < 12; ++i) {
-		for (int column = 0; column < row_cells; ++column) {
-			const int attribute = column % 2 ? 0x70 : 0x0F;
-			image += cells("x", attribute);
-			if (ansi_mode)
-				expected += attribute == 0x70 ? RESET REVERSE
-							      : RESET BOLD;
-			expected += 'x';
+		for (int column = 0; column < row_cells; column += 2) {
+			image += cells("x", 0x0F) + cells("y", 0x70);
+			expected += RESET BOLD "x" RESET REVERSE "y";
 		}
 		expected += '\n';
 	}
-	EXPECT_EQ(render(image).text, expected);
+	ansi_mode = 1;
+	const Rendering rendering = render(image);
+	ansi_mode = 0;
+	EXPECT_EQ(rendering.text, expected);
 }
 
 // The caller's attribute is the one in force: it decides the first
@@ -163,69 +159,6 @@ TEST(Attribute, EveryOtherValueIsNormal)
 		EXPECT_EQ(attribute_sequences(attribute), RESET)
 			<< std::hex << attribute;
 	}
-}
-
-// A packet socket keeps every write apart, so the reader sees the size of
-// each.
-class WriteSizes : public testing::Test {
-protected:
-	void SetUp() override
-	{
-		ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends_), 0);
-	}
-	void TearDown() override
-	{
-		close(ends_[0]);
-		close(ends_[1]);
-	}
-
-	std::vector<std::size_t> writes()
-	{
-		shutdown(ends_[0], SHUT_WR);
-		std::vector<std::size_t> sizes;
-		char buffer[Output::terminal_block];
-		ssize_t count = 0;
-		while ((count = recv(ends_[1], buffer, sizeof buffer,
-				     MSG_DONTWAIT)) > 0)
-			sizes.push_back(static_cast<std::size_t>(count));
-		return sizes;
-	}
-
-	int ends_[2] = {-1, -1};
-};
-
-// Not a terminal: blocks of exactly 512 bytes as they fill, even when one
-// line fills more than one, and the rest only when flushed.
-TEST_F(WriteSizes, FullBlocksThenTheRest)
-{
-	Output out(ends_[0]);
-	ASSERT_FALSE(out.terminal());
-	std::string text(300, 'a');
-	out.put(text.c_str());
-	out.put(text.c_str());
-	text.assign(longest_line, 'b');
-	out.put(text.c_str());
-	out.input_rendered();
-	out.flush();
-	out.flush();
-	EXPECT_EQ(writes(), (std::vector<std::size_t>{512, 512, 297}));
-	EXPECT_FALSE(out.failed());
-}
-
-// The first failed write is kept, and nothing more is tried after it.
-TEST(OutputFailure, FirstFailedWriteEndsWriting)
-{
-	int ends[2];
-	ASSERT_EQ(pipe(ends), 0);
-	close(ends[0]);
-	Output out(ends[1]);
-	signal(SIGPIPE, SIG_IGN);
-	out.put("x");
-	EXPECT_FALSE(out.failed()) << "failed before any write";
-	out.flush();
-	signal(SIGPIPE, SIG_DFL);
-	EXPECT_TRUE(out.failed());
-	close(ends[1]);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// quilm on a pseudo-terminal, as at a console: standard output unbuffered,
-// so messages land between the files' text and the picture is whole before
-// the pause, which waits for a typed character.
+// quilm on a pseudo-terminal, as at a console: everything rendered shows at
+// once, messages land between the files' text, the picture is whole before
+// the pause, which waits for a typed character, and what counts as a
+// terminal is standard output alone.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -23,12 +24,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// quilm running with all three standard streams on one terminal, which
-// shows its bytes as written: no echo, no LF to CR LF.
+// Standard streams that are files in the run's directory instead of the
+// terminal, where a name is given.
+struct Redirections {
+	std::string input;
+	std::string output;
+	std::string errors;
+};
+
+// quilm running with its standard streams on one terminal, which shows its
+// bytes as written: no echo, no LF to CR LF.
 class TerminalRun {
 public:
 	TerminalRun(const ScratchDirectory &directory,
-		    const std::vector<std::string> &args)
+		    const std::vector<std::string> &args,
+		    const Redirections &redirections = {})
 	{
 		child_ = forkpty(&master_, nullptr, nullptr, nullptr);
 		if (child_ == 0) {
@@ -39,6 +49,11 @@ public:
 			tcsetattr(STDIN_FILENO, TCSANOW, &settings);
 			if (chdir(directory.path().c_str()) != 0)
 				_exit(127);
+			redirect(STDIN_FILENO, redirections.input, O_RDONLY);
+			redirect(STDOUT_FILENO, redirections.output,
+				 O_WRONLY | O_CREAT | O_TRUNC);
+			redirect(STDERR_FILENO, redirections.errors,
+				 O_WRONLY | O_CREAT | O_TRUNC);
 			std::vector<char *> argv{
 				const_cast<char *>(QUILM_BINARY)};
 			for (const std::string &arg : args)
@@ -116,6 +131,16 @@ public:
 	}
 
 private:
+	static void redirect(int target, const std::string &name, int flags)
+	{
+		if (name.empty())
+			return;
+		const int fd = open(name.c_str(), flags, 0600);
+		if (fd < 0 || dup2(fd, target) < 0)
+			_exit(127);
+		close(fd);
+	}
+
 	int master_ = -1;
 	pid_t child_ = -1;
 	bool exited_ = false;
@@ -133,7 +158,7 @@ TEST(Terminal, MessagesLandBetweenTheFilesText)
 	ASSERT_TRUE(run.started());
 	const std::string expected =
 		TERMINAL_START HOME "Can't open x\nfirst\n"
-			   "Can't open missing\nsecond\n" RESET;
+				    "Can't open missing\nsecond\n" RESET;
 	EXPECT_EQ(run.read_until(expected), expected);
 	run.type("x\n");
 	EXPECT_EQ(run.status_within(5000ms), 1);
@@ -181,6 +206,61 @@ TEST(Terminal, RowsShowAsTheyArrive)
 		  static_cast<ssize_t>(rest.size()));
 	close(writer);
 	const std::string picture = shown + "second\n" RESET;
+	EXPECT_EQ(run.read_until(picture), picture);
+	run.type("x\n");
+	EXPECT_EQ(run.status_within(5000ms), 0);
+}
+
+// Whether the picture is put at the top left is asked of standard output
+// alone: a file gets the start-up sequence as it is, even when the input
+// and the messages are on a terminal ...
+TEST(Terminal, OutputToAFileFromATerminalGetsNoCursorHome)
+{
+	ScratchDirectory directory;
+	directory.write({"hi", row("hi")});
+	TerminalRun run(directory, {"-a", "hi"}, {.output = "out"});
+	ASSERT_TRUE(run.started());
+	run.type("x\n");
+	EXPECT_EQ(run.status_within(5000ms), 0);
+	EXPECT_EQ(directory.read("out"), START "hi\n" RESET);
+}
+
+// ... and output on a terminal gets it, even when neither the input nor
+// the messages are there.
+TEST(Terminal, OutputOnATerminalGetsTheCursorHomeWhateverElseIsFiles)
+{
+	ScratchDirectory directory;
+	directory.write({"hi", row("hi")});
+	directory.write({"reply", "x\n"});
+	TerminalRun run(directory, {"-a", "hi", "missing"},
+			{.input = "reply", .errors = "errors"});
+	ASSERT_TRUE(run.started());
+	const std::string picture = TERMINAL_START HOME "hi\n" RESET;
+	EXPECT_EQ(run.read_until(picture), picture);
+	EXPECT_EQ(run.status_within(5000ms), 1);
+	EXPECT_EQ(directory.read("errors"), "Can't open missing\n");
+}
+
+// The incomplete last row of a file shows before the next file is opened,
+// however long that takes: here a FIFO whose writer comes late.
+TEST(Terminal, IncompleteRowShowsBeforeTheNextFileOpens)
+{
+	ScratchDirectory directory;
+	directory.write({"part", cells("part", 0x07)});
+	const std::string fifo = directory.path() + "/fifo";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	TerminalRun run(directory, {"-a", "part", "fifo"});
+	ASSERT_TRUE(run.started());
+	const std::string shown = TERMINAL_START HOME "part";
+	EXPECT_EQ(run.read_until(shown), shown);
+
+	const int writer = open(fifo.c_str(), O_WRONLY);
+	ASSERT_GE(writer, 0);
+	const std::string rest = row("ial");
+	ASSERT_EQ(write(writer, rest.data(), rest.size()),
+		  static_cast<ssize_t>(rest.size()));
+	close(writer);
+	const std::string picture = shown + "ial\n" RESET;
 	EXPECT_EQ(run.read_until(picture), picture);
 	run.type("x\n");
 	EXPECT_EQ(run.status_within(5000ms), 0);

@@ -1,0 +1,341 @@
+// Standard output's blocks and failures, seen from the descriptor's other
+// end: the size of every write, what reaches a terminal, and what a failed
+// or interrupted write leaves there.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cells.h"
+#include "output.h"
+#include "screen.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A packet socket keeps every write apart, so the reader sees the size of
+// each.
+class WriteSizes : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends_), 0);
+	}
+	void TearDown() override
+	{
+		close(ends_[0]);
+		close(ends_[1]);
+	}
+
+	// The sizes of the writes made since the last call.
+	std::vector<std::size_t> writes()
+	{
+		std::vector<std::size_t> sizes;
+		static char buffer[Output::terminal_block + longest_line];
+		ssize_t count = 0;
+		while ((count = recv(ends_[1], buffer, sizeof buffer,
+				     MSG_DONTWAIT)) > 0)
+			sizes.push_back(static_cast<std::size_t>(count));
+		return sizes;
+	}
+
+	int ends_[2] = {-1, -1};
+};
+
+using Sizes = std::vector<std::size_t>;
+
+// Not a terminal: blocks of exactly 512 bytes, each as soon as it is full,
+// all of them when one line fills more than one, and the rest only when
+// flushed; the end of a block of input changes nothing.
+TEST_F(WriteSizes, FullBlocksThenTheRest)
+{
+	Output out(ends_[0]);
+	ASSERT_FALSE(out.terminal());
+	out.put(std::string(300, 'a').c_str());
+	out.input_rendered();
+	out.put(std::string(211, 'a').c_str());
+	EXPECT_EQ(writes(), Sizes{}) << "511 bytes written before a flush";
+	out.put(std::string(longest_line, 'b').c_str()); // 1232 pending
+	EXPECT_EQ(writes(), (Sizes{512, 512}));
+	out.put(std::string(304, 'c').c_str()); // 208 + 304: exactly a block
+	EXPECT_EQ(writes(), Sizes{512}) << "a full block waited";
+	out.put("d");
+	out.input_rendered();
+	EXPECT_EQ(writes(), Sizes{});
+	out.flush();
+	out.flush();
+	EXPECT_EQ(writes(), Sizes{1});
+	EXPECT_FALSE(out.failed());
+}
+
+// Reads a descriptor on a thread of its own, once started, until its
+// other end is closed.
+class Drain {
+public:
+	explicit Drain(int fd) : fd_(fd) {}
+	~Drain()
+	{
+		if (reader_.joinable())
+			reader_.join();
+	}
+	Drain(const Drain &) = delete;
+	Drain &operator=(const Drain &) = delete;
+
+	void start()
+	{
+		reader_ = std::thread([this] {
+			char buffer[4096];
+			ssize_t count = 0;
+			// A terminal's reader gets EIO once the other side is
+			// closed, a pipe's the end of the file.
+			while ((count = ::read(fd_, buffer, sizeof buffer)) >
+			       0) {
+				const std::lock_guard<std::mutex> lock(mutex_);
+				read_.append(buffer,
+					     static_cast<std::size_t>(count));
+				arrived_.notify_all();
+			}
+		});
+	}
+
+	// What has been read once that is count bytes, or after 5 seconds.
+	std::string read(std::size_t count)
+	{
+		std::unique_lock<std::mutex> lock(mutex_);
+		arrived_.wait_for(lock, 5s,
+				  [&] { return read_.size() >= count; });
+		return read_;
+	}
+
+private:
+	int fd_;
+	std::thread reader_;
+	std::mutex mutex_;
+	std::condition_variable arrived_;
+	std::string read_;
+};
+
+// A pseudo-terminal that shows its bytes as written, no LF to CR LF. The
+// program writes on its terminal side; drain reads the other.
+class PseudoTerminal {
+public:
+	PseudoTerminal()
+	{
+		if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
+			throw std::runtime_error("openpty failed");
+		termios settings{};
+		tcgetattr(slave_, &settings);
+		cfmakeraw(&settings);
+		tcsetattr(slave_, TCSANOW, &settings);
+		drain_ = std::make_unique<Drain>(master_);
+	}
+	~PseudoTerminal()
+	{
+		close_terminal_side();
+		// The drain's thread is joined before its descriptor goes.
+		drain_.reset();
+		close(master_);
+	}
+	PseudoTerminal(const PseudoTerminal &) = delete;
+	PseudoTerminal &operator=(const PseudoTerminal &) = delete;
+
+	int fd() const { return slave_; }
+	Drain &drain() { return *drain_; }
+	void close_terminal_side()
+	{
+		if (slave_ >= 0)
+			close(slave_);
+		slave_ = -1;
+	}
+
+private:
+	int master_ = -1;
+	int slave_ = -1;
+	std::unique_ptr<Drain> drain_;
+};
+
+// The output with a fenced area right behind it: a render that writes
+// past the end of the output's buffer changes the fence.
+struct FencedOutput {
+	explicit FencedOutput(int fd) : out(fd)
+	{
+		std::memset(fence, fence_byte, sizeof fence);
+	}
+	bool fence_intact() const
+	{
+		for (const unsigned char byte : fence)
+			if (byte != fence_byte)
+				return false;
+		return true;
+	}
+
+	static constexpr unsigned char fence_byte = 0xA5;
+	Output out;
+	unsigned char fence[longest_line];
+};
+
+// A terminal's block is large, and the longest lines must still fit behind
+// a block that is nearly full: 1000 rows of 721 bytes cross it at many
+// offsets.
+TEST(TerminalOutput, LongestLinesFitBehindAFullBlock)
+{
+	std::string image;
+	std::string expected;
+	for (int i = 0; i < 1000; ++i) {
+		for (int column = 0; column < row_cells; column += 2)
+			image += cells("x", 0x0F) + cells("y", 0x70);
+		for (int column = 0; column < row_cells; column += 2)
+			expected += RESET BOLD "x" RESET REVERSE "y";
+		expected += '\n';
+	}
+	PseudoTerminal terminal;
+	terminal.drain().start();
+	const auto fenced = std::make_unique<FencedOutput>(terminal.fd());
+	ASSERT_TRUE(fenced->out.terminal());
+	ansi_mode = 1;
+	int attribute = normal_attribute;
+	ScreenRenderer renderer(fenced->out, &attribute);
+	renderer.feed(reinterpret_cast<const unsigned char *>(image.data()),
+		      image.size());
+	renderer.finish();
+	ansi_mode = 0;
+	EXPECT_TRUE(fenced->fence_intact()) << "wrote past the output buffer";
+	fenced->out.flush();
+	terminal.close_terminal_side();
+	EXPECT_EQ(terminal.drain().read(expected.size()), expected);
+	EXPECT_FALSE(fenced->out.failed());
+}
+
+void ignore_signal(int /*signal*/) {}
+
+// Writes text through out on a thread of its own while drain does not
+// read, interrupts the blocked writes with signals, then lets drain read.
+// Returns whether out saw a failure.
+bool write_interrupted(Output &out, const std::string &text, Drain &drain)
+{
+	struct sigaction interrupt = {};
+	interrupt.sa_handler = ignore_signal; // and no SA_RESTART
+	struct sigaction before = {};
+	sigaction(SIGUSR1, &interrupt, &before);
+	std::thread writer([&] {
+		for (std::size_t at = 0; at < text.size(); at += 500)
+			out.put(text.substr(at, 500).c_str());
+		out.flush();
+	});
+	for (int i = 0; i < 2; ++i) {
+		std::this_thread::sleep_for(150ms);
+		pthread_kill(writer.native_handle(), SIGUSR1);
+	}
+	std::this_thread::sleep_for(50ms);
+	drain.start();
+	writer.join();
+	sigaction(SIGUSR1, &before, nullptr);
+	return out.failed();
+}
+
+// Numbered lines, so that a repeated or lost piece shows.
+std::string numbered_lines(int count)
+{
+	std::string text;
+	for (int line = 0; line < count; ++line)
+		text += std::to_string(100000 + line) + "\n";
+	return text;
+}
+
+// A terminal takes far less than its block before the writer blocks; a
+// signal there makes the write return what it took, and the rest must
+// follow, no byte repeated or lost.
+TEST(InterruptedWrite, TerminalGoesOnWhereItStopped)
+{
+	const std::string text = numbered_lines(20000);
+	PseudoTerminal terminal;
+	Output out(terminal.fd());
+	ASSERT_TRUE(out.terminal());
+	EXPECT_FALSE(write_interrupted(out, text, terminal.drain()));
+	terminal.close_terminal_side();
+	EXPECT_EQ(terminal.drain().read(text.size()), text);
+}
+
+// A pipe that is full takes nothing of a block, so an interrupted write
+// there has written nothing, and must be tried again.
+TEST(InterruptedWrite, FullPipeIsTriedAgain)
+{
+	int ends[2];
+	ASSERT_EQ(pipe(ends), 0);
+	ASSERT_EQ(fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+	const std::string filler(512, 'f');
+	std::string filled;
+	while (write(ends[1], filler.data(), filler.size()) > 0)
+		filled += filler;
+	ASSERT_EQ(fcntl(ends[1], F_SETFL, 0), 0);
+
+	const std::string text = numbered_lines(1000);
+	Drain drain(ends[0]);
+	{
+		Output out(ends[1]);
+		EXPECT_FALSE(write_interrupted(out, text, drain));
+	}
+	close(ends[1]);
+	EXPECT_EQ(drain.read(filled.size() + text.size()), filled + text);
+	close(ends[0]);
+}
+
+// The first failed write is kept, and nothing more is tried after it.
+TEST(OutputFailure, FirstFailedWriteEndsWriting)
+{
+	int ends[2];
+	ASSERT_EQ(pipe(ends), 0);
+	close(ends[0]);
+	Output out(ends[1]);
+	signal(SIGPIPE, SIG_IGN);
+	out.put("x");
+	EXPECT_FALSE(out.failed()) << "failed before any write";
+	out.flush();
+	signal(SIGPIPE, SIG_DFL);
+	EXPECT_TRUE(out.failed());
+	close(ends[1]);
+}
+
+// Even where a later write would succeed: a pipe that is full at the first
+// write and emptied after it receives nothing more.
+TEST(OutputFailure, NoWriteIsTriedAfterTheFirstFailure)
+{
+	int ends[2];
+	ASSERT_EQ(pipe(ends), 0);
+	ASSERT_EQ(fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+	ASSERT_EQ(fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+	const std::string filler(4096, 'f');
+	while (write(ends[1], filler.data(), filler.size()) > 0) {
+	}
+	Output out(ends[1]);
+	out.put(std::string(longest_line, 'a').c_str());
+	EXPECT_TRUE(out.failed()) << "a write into a full pipe succeeded";
+
+	char buffer[4096];
+	while (read(ends[0], buffer, sizeof buffer) > 0) {
+	}
+	out.put(std::string(longest_line, 'b').c_str());
+	out.flush();
+	EXPECT_EQ(read(ends[0], buffer, sizeof buffer), -1)
+		<< "written after the failure";
+	close(ends[0]);
+	close(ends[1]);
+}
+
+} // namespace
