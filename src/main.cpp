@@ -23,12 +23,11 @@ constexpr char cursor_home[] = "\x1b[H";
 
 // Keeps the picture on the screen until the user types something that is
 // not white space, or standard input ends. The rest of the line stays
-// unread.
-void wait_for_user()
+// unread. Returns false when standard input could not be read.
+bool wait_for_user()
 {
 	char reply[4];
-	// What was typed, or that nothing was, makes no difference.
-	static_cast<void>(std::scanf("%1s", reply));
+	return std::scanf("%1s", reply) == 1 || !std::ferror(stdin);
 }
 
 } // namespace
@@ -70,8 +69,10 @@ int main(int argc, char *argv[])
 		// The whole picture is out before the wait, so that a run
 		// interrupted there leaves all of it in a file.
 		out.flush();
-		if (!out.failed())
-			wait_for_user();
+		if (!out.failed() && !wait_for_user()) {
+			report("Can't read", "standard input");
+			status = 1;
+		}
 	}
 
 	out.flush();

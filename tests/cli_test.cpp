@@ -83,6 +83,7 @@ struct Case {
 	Stdout output = Stdout::file;
 	int signal = 0;
 	bool input_stays_open = false;
+	bool input_unreadable = false;
 	bool sigpipe_ignored = false;
 	int open_files = 0;
 	std::chrono::seconds time_limit{20};
@@ -171,6 +172,15 @@ const Case cases[] = {
 	 .input = "x",
 	 .input_stays_open = true,
 	 .time_limit = std::chrono::seconds(5)},
+
+	// Standard input that cannot be read ends the wait, and is a failure.
+	{.name = "pause_on_unreadable_input",
+	 .files = {{"s", hi}},
+	 .args = {"-a", "s"},
+	 .out = START "hi\n" RESET,
+	 .err = "Can't read standard input\n",
+	 .status = 1,
+	 .input_unreadable = true},
 
 	// Rows and cells.
 
@@ -449,6 +459,7 @@ TEST_P(CommandLine, Run)
 		run_quilm(c.files, c.args,
 			  {.input = c.input,
 			   .input_stays_open = c.input_stays_open,
+			   .input_unreadable = c.input_unreadable,
 			   .output = c.output,
 			   .sigpipe_ignored = c.sigpipe_ignored,
 			   .open_files = c.open_files,

@@ -121,6 +121,8 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 				fail_in_child("dup2");
 			close(open_input[0]);
 			close(open_input[1]);
+		} else if (conditions.input_unreadable) {
+			redirect(STDIN_FILENO, run_directory.path(), O_RDONLY);
 		} else {
 			redirect(STDIN_FILENO, run_directory.path() + "/stdin",
 				 O_RDONLY);

@@ -51,6 +51,8 @@ struct Conditions {
 	std::string input; // standard input
 	// A pipe holding the input that never ends: the write end stays open.
 	bool input_stays_open = false;
+	bool input_unreadable =
+		false; // a directory, which opens but won't read
 	Stdout output = Stdout::file;
 	bool sigpipe_ignored = false; // as a parent may leave it
 	int open_files = 0;           // the descriptor limit, if not 0

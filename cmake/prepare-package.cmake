@@ -1,6 +1,15 @@
-# Run by CPack on the staged tree before packing: gzip every manual page and
-# the changelog, as Debian policy asks, without a time stamp so that builds
-# repeat.
+# Run by CPack on the staged tree before packing.
+#
+# The program, stripped already, also loses the compiler's notes on how it
+# was built, as distributions strip it.
+file(GLOB programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/bin/*")
+foreach(program IN LISTS programs)
+	execute_process(COMMAND "${CPACK_QUILM_STRIP}" --remove-section=.comment
+		--remove-section=.note "${program}" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+
+# Every manual page and the changelog are gzipped, as Debian policy asks,
+# without a time stamp so that builds repeat.
 file(GLOB_RECURSE pages "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*.[1-9]")
 list(FILTER pages INCLUDE REGEX "/man/man[1-9]/[^/]+$")
 file(GLOB_RECURSE changelogs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/changelog")
