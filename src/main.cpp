@@ -1,9 +1,12 @@
 // quilm: print saved text-mode screen images as text.
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "attribute.h"
 #include "output.h"
+#include "platform.h"
 #include "screen.h"
 
 namespace {
@@ -34,23 +37,24 @@ bool wait_for_user()
 
 int main(int argc, char *argv[])
 {
-	--argc;
-	++argv;
-	if (argc > 0 && std::strcmp(argv[0], "-a") == 0) {
+	std::vector<std::string> args = platform::arguments(argc, argv);
+	if (!args.empty() && args.front() == "-a") {
 		++ansi_mode;
-		--argc;
-		++argv;
+		args.erase(args.begin());
 	}
-	if (argc == 0) {
+	if (args.empty()) {
 		std::fputs("Usage:\tquilm [-a] file ...\n"
 			   "\t\t-a Use ansi codes\n",
 			   stderr);
 		return 1;
 	}
+	const std::vector<std::string> files =
+		platform::expand_wildcards(std::move(args));
 
 	Output &out = standard_output;
 	if (ansi_mode) {
 		if (out.terminal()) {
+			platform::enable_escape_sequences();
 			out.put(terminal_start_sequence);
 			out.put(cursor_home);
 		} else {
@@ -60,8 +64,8 @@ int main(int argc, char *argv[])
 	int status = 0;
 	// Once output has failed, nothing more can be shown: no further file
 	// is opened and there is no picture to wait over.
-	for (int i = 0; i < argc && !out.failed(); ++i) {
-		if (!show_screen_file(argv[i]))
+	for (std::size_t i = 0; i < files.size() && !out.failed(); ++i) {
+		if (!show_screen_file(files[i].c_str()))
 			status = 1;
 	}
 	if (ansi_mode && !out.failed()) {

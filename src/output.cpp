@@ -1,16 +1,15 @@
 #include "output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
-Output standard_output(STDOUT_FILENO);
+#include "platform.h"
+
+Output standard_output(1);
 
 // The buffer is written before it is read, so it is left as it is.
 // cppcheck-suppress uninitMemberVar
 Output::Output(int fd) noexcept
-    : fd_(fd), block_(isatty(fd) ? terminal_block : file_block)
+    : fd_(fd), block_(platform::is_terminal(fd) ? terminal_block : file_block)
 {
 }
 
@@ -40,9 +39,7 @@ void Output::flush()
 void Output::write_out(const char *bytes, std::size_t count)
 {
 	while (count > 0 && !failed_) {
-		const ssize_t written = write(fd_, bytes, count);
-		if (written < 0 && errno == EINTR)
-			continue;
+		const long written = platform::write_some(fd_, bytes, count);
 		if (written <= 0) {
 			failed_ = true;
 			break;

@@ -1,16 +1,12 @@
 #include "screen.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "attribute.h"
+#include "platform.h"
 
 int ansi_mode = 0;
 
@@ -125,16 +121,8 @@ void ScreenRenderer::finish()
 
 bool show_screen_file(const char *path)
 {
-	const int file = open(path, O_RDONLY);
+	const int file = platform::open_image(path);
 	if (file < 0) {
-		report("Can't open", path);
-		return false;
-	}
-	// A directory opens and fails only when read; it is no screen image,
-	// so it fails here, before anything is written for it.
-	struct stat status = {};
-	if (fstat(file, &status) == 0 && S_ISDIR(status.st_mode)) {
-		close(file);
 		report("Can't open", path);
 		return false;
 	}
@@ -144,13 +132,10 @@ bool show_screen_file(const char *path)
 	ScreenRenderer renderer(standard_output, &console_attribute);
 	bool read_failed = false;
 	while (!standard_output.failed()) {
-		const ssize_t count = read(file, block, sizeof block);
-		if (count == 0)
-			break;
-		if (count < 0) {
-			if (errno == EINTR)
-				continue;
-			read_failed = true;
+		const long count =
+			platform::read_image(file, block, sizeof block);
+		if (count <= 0) {
+			read_failed = count < 0;
 			break;
 		}
 		renderer.feed(block, static_cast<std::size_t>(count));
@@ -158,7 +143,7 @@ bool show_screen_file(const char *path)
 	}
 	renderer.finish();
 	standard_output.input_rendered();
-	close(file);
+	platform::close_image(file);
 	if (read_failed)
 		report("Can't read", path);
 	return !read_failed;
@@ -169,5 +154,5 @@ void report(const char *what, const char *subject)
 	// On a terminal a message lands after the text written before it.
 	if (standard_output.terminal())
 		standard_output.flush();
-	std::fprintf(stderr, "%s %s\n", what, subject);
+	platform::write_message(std::string(what) + " " + subject);
 }

@@ -173,6 +173,15 @@ const Case cases[] = {
 	 .input_stays_open = true,
 	 .time_limit = std::chrono::seconds(5)},
 
+	// Ctrl-Z ends the wait: on Windows it ends the input, elsewhere it is
+	// a typed character.
+	{.name = "ctrl_z_ends_the_wait",
+	 .files = {{"s", hi}},
+	 .args = {"-a", "s"},
+	 .out = START "hi\n" RESET,
+	 .input = "\x1a\r\n",
+	 .input_stays_open = true,
+	 .time_limit = std::chrono::seconds(5)},
 	// Standard input that cannot be read ends the wait, and is a failure.
 	{.name = "pause_on_unreadable_input",
 	 .files = {{"s", hi}},
@@ -239,6 +248,18 @@ const Case cases[] = {
 				 hi}},
 	 .args = {"c"},
 	 .out = "a b c d e f g h i\nhi\n"},
+	// CR, LF and Ctrl-Z as attributes are data too: a binary file knows
+	// no line ends and no end-of-file byte.
+	{.name = "line_end_bytes_as_attributes",
+	 .files = {{"l", row("top", 0x0D) + row("middle", 0x1A) +
+				 row("bottom", 0x0A)}},
+	 .args = {"l"},
+	 .out = "top\nmiddle\nbottom\n"},
+	{.name = "line_end_bytes_as_attributes_ansi",
+	 .files = {{"l", row("top", 0x0D) + row("middle", 0x1A) +
+				 row("bottom", 0x0A)}},
+	 .args = {"-a", "l"},
+	 .out = START RESET "top\n" RESET "middle\n" RESET "bottom\n" RESET},
 	// FF is data, as character and as attribute, not the end of the file.
 	{.name = "byte_ff_is_data",
 	 .files = {{"f", row("\xFF\xFFx", 0xFF) + hi}},
@@ -335,6 +356,15 @@ const Case cases[] = {
 	 .files = {{"p", cells("ab", 0x07) + cells("  ", 0x0F)}},
 	 .args = {"-a", "p"},
 	 .out = START "ab" RESET BOLD RESET},
+
+	// A name in no single-byte code page opens, and is named as it was
+	// given when it does not.
+	{.name = "name_outside_the_ansi_code_page",
+	 .files = {{"\u0436.scr", hi}},
+	 .args = {"\u0436.scr", "\u0436\u0436.scr"},
+	 .out = "hi\n",
+	 .err = "Can't open \u0436\u0436.scr\n",
+	 .status = 1},
 
 	// Failures: reported once, the run goes on, the status says so.
 
@@ -450,11 +480,53 @@ const Case cases[] = {
 	 .signal = SIGPIPE},
 };
 
+// Why a case cannot run on this system, or nothing when it can.
+const char *needs_posix(const Case &c)
+{
+#ifdef _WIN32
+	if (c.output == Stdout::full)
+		return "/dev/full";
+	if (c.output == Stdout::closed)
+		return "a closed standard output";
+	if (c.output == Stdout::broken_pipe || c.sigpipe_ignored)
+		return "SIGPIPE";
+	if (c.open_files != 0)
+		return "a descriptor limit";
+	if (c.input_unreadable)
+		return "a directory as standard input";
+	for (const std::string &arg : c.args)
+		if (arg.rfind("/proc/", 0) == 0 || arg.rfind("/dev/", 0) == 0)
+			return "the files in /proc and /dev";
+#else
+	static_cast<void>(c);
+#endif
+	return nullptr;
+}
+
+// Text as the system's text streams write it: every LF as CR LF on
+// Windows.
+std::string as_written(const std::string &text)
+{
+#ifdef _WIN32
+	std::string written;
+	for (const char byte : text) {
+		if (byte == '\n')
+			written += '\r';
+		written += byte;
+	}
+	return written;
+#else
+	return text;
+#endif
+}
+
 class CommandLine : public testing::TestWithParam<Case> {};
 
 TEST_P(CommandLine, Run)
 {
 	const Case &c = GetParam();
+	if (const char *reason = needs_posix(c))
+		GTEST_SKIP() << "needs a POSIX system: " << reason;
 	const Outcome outcome =
 		run_quilm(c.files, c.args,
 			  {.input = c.input,
@@ -464,16 +536,59 @@ TEST_P(CommandLine, Run)
 			   .sigpipe_ignored = c.sigpipe_ignored,
 			   .open_files = c.open_files,
 			   .time_limit = c.time_limit});
-	EXPECT_EQ(outcome.out, c.out);
-	EXPECT_EQ(outcome.err, c.err);
+	EXPECT_EQ(outcome.out, as_written(c.out));
+	EXPECT_EQ(outcome.err, as_written(c.err));
 	EXPECT_EQ(outcome.status, c.status);
 	EXPECT_EQ(outcome.signal, c.signal);
 }
 
+std::string case_name(const testing::TestParamInfo<Case> &test)
+{
+	return test.param.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(cases),
-			 [](const testing::TestParamInfo<Case> &test) {
-				 return std::string(test.param.name);
-			 });
+			 case_name);
+
+#ifdef _WIN32
+// Windows shells leave wildcards to the program, which expands them as a
+// POSIX shell would.
+const Case wildcard_cases[] = {
+	// The matches of each pattern in name order, whatever the case of
+	// the letters and the order the files were made in; a leading dot is
+	// matched only by a dot.
+	{.name = "star_in_name_order",
+	 .files = {{"d.scr", row("d")},
+		   {"B.scr", row("B")},
+		   {"e.scr", row("e")},
+		   {"a.scr", row("a")},
+		   {"C.scr", row("C")},
+		   {"f.txt", row("f")},
+		   {".hidden.scr", row("hidden")}},
+	 .args = {"*.scr"},
+	 .out = "a\nB\nC\nd\ne\n"},
+	// Letters match in either case, as Windows names do.
+	{.name = "question_mark_and_case",
+	 .files = {{"ab.scr", row("ab")}, {"b.scr", row("b")}},
+	 .args = {"?.SCR", "a?.scr"},
+	 .out = "b\nab\n"},
+	// A pattern that matches nothing is a name like any other.
+	{.name = "pattern_matching_nothing",
+	 .files = {{"a.scr", row("a")}},
+	 .args = {"-a", "*.none", "a.*"},
+	 .out = START "a\n" RESET,
+	 .err = "Can't open *.none\n",
+	 .status = 1},
+	// The folder part is kept as it was typed.
+	{.name = "pattern_in_a_folder",
+	 .files = {{"a.scr", row("a")}},
+	 .args = {".\\*.scr"},
+	 .out = "a\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Wildcards, CommandLine,
+			 testing::ValuesIn(wildcard_cases), case_name);
+#endif
 
 // While -a waits, the whole picture, down to the final reset, is already in
 // the file: a run interrupted there loses none of it.
@@ -484,18 +599,20 @@ TEST(Pause, PictureIsInTheFileBeforeTheWait)
 	const Outcome outcome = run_quilm(
 		{{"m", row("menu", 0x70)}}, {"-a", "m"},
 		{.while_running = [&](const std::string &out_path) {
-			for (int tries = 0; tries < 500 && during != picture;
+			for (int tries = 0;
+			     tries < 500 && during != as_written(picture);
 			     ++tries) {
 				std::this_thread::sleep_for(
 					std::chrono::milliseconds(10));
-				std::ifstream file(out_path, std::ios::binary);
+				std::ifstream file(path_of(out_path),
+						   std::ios::binary);
 				during.assign(
 					std::istreambuf_iterator<char>(file),
 					{});
 			}
 		}});
-	EXPECT_EQ(during, picture);
-	EXPECT_EQ(outcome.out, picture);
+	EXPECT_EQ(during, as_written(picture));
+	EXPECT_EQ(outcome.out, as_written(picture));
 	EXPECT_EQ(outcome.status, 0);
 }
 

@@ -4,10 +4,25 @@
 #define QUILM_TESTS_RUN_QUILM_H
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+// Windows has no such signals; a run killed at its time limit says
+// SIGKILL there too.
+#ifndef SIGKILL
+#define SIGKILL 9
+#endif
+#ifndef SIGPIPE
+#define SIGPIPE 13
+#endif
+
+// Paths from names in UTF-8, as the tests spell them, and back.
+std::filesystem::path path_of(const std::string &utf8);
+std::string utf8_of(const std::filesystem::path &path);
 
 struct Fixture {
 	std::string name;
@@ -46,13 +61,15 @@ private:
 	std::string path_;
 };
 
-// What the program runs under, besides its files and arguments.
+// What the program runs under, besides its files and arguments. On Windows
+// the input and the time limit are all there is; the rest needs a POSIX
+// system.
 struct Conditions {
 	std::string input; // standard input
 	// A pipe holding the input that never ends: the write end stays open.
 	bool input_stays_open = false;
-	bool input_unreadable =
-		false; // a directory, which opens but won't read
+	// A directory, which opens but cannot be read.
+	bool input_unreadable = false;
 	Stdout output = Stdout::file;
 	bool sigpipe_ignored = false; // as a parent may leave it
 	int open_files = 0;           // the descriptor limit, if not 0

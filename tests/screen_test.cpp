@@ -2,8 +2,6 @@
 // make: input in pieces of chosen sizes and every attribute value.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -28,15 +26,16 @@ public:
 	Capture &operator=(const Capture &) = delete;
 
 	int fd() const { return fileno(file_); }
+	// Output writes to the descriptor; the stream has buffered nothing.
 	std::string text() const
 	{
+		std::rewind(file_);
 		std::string bytes;
 		char buffer[4096];
-		ssize_t count = 0;
-		for (off_t at = 0;
-		     (count = pread(fd(), buffer, sizeof buffer, at)) > 0;
-		     at += count)
-			bytes.append(buffer, static_cast<std::size_t>(count));
+		std::size_t count = 0;
+		while ((count = std::fread(buffer, 1, sizeof buffer, file_)) >
+		       0)
+			bytes.append(buffer, count);
 		return bytes;
 	}
 

@@ -1,0 +1,52 @@
+// What differs between the systems quilm runs on, behind one interface:
+// platform_posix.cpp and platform_windows.cpp, one of which the build
+// takes. The renderer and the run never ask which system they are on.
+#ifndef QUILM_PLATFORM_H
+#define QUILM_PLATFORM_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The arguments after the program's name, in UTF-8 where the system has
+// names in another form.
+std::vector<std::string> arguments(int argc, char *argv[]);
+
+// File names as the user meant them. Where the shell leaves wildcards to
+// the program (Windows), each name holding * or ? becomes the names that
+// match it, in name order, or stays as it is when none does.
+std::vector<std::string> expand_wildcards(std::vector<std::string> names);
+
+// Opens a screen image for reading as binary, every byte data. Returns its
+// descriptor, or -1 when it cannot be opened or is a directory.
+int open_image(const char *path);
+
+// Reads at most size bytes; returns how many, 0 at the end of the file or
+// -1 on an error. An interrupted read is tried again.
+long read_image(int file, unsigned char *buffer, std::size_t size);
+
+void close_image(int file);
+
+// Writes at most count bytes to the descriptor fd, as its system writes a
+// text stream there; returns how many of the bytes were taken, or -1 on a
+// failure. An interrupted write that took nothing is tried again.
+long write_some(int fd, const char *bytes, std::size_t count);
+
+// Whether fd is a terminal or a console, not a file, a pipe or a device
+// such as the null device.
+bool is_terminal(int fd);
+
+// Asks the terminal on standard output to interpret escape sequences
+// where it must be asked (a Windows console), until the program ends.
+// Where it cannot, they pass through as they are.
+void enable_escape_sequences();
+
+// Writes one line of text, in UTF-8, and a line end to standard error, in
+// a form the terminal there shows readably.
+void write_message(const std::string &line);
+
+} // namespace platform
+
+#endif

@@ -1,0 +1,75 @@
+// The platform on Linux and other POSIX systems: the shell has expanded the
+// wildcards, names are bytes, and a terminal interprets escape sequences
+// as it is.
+#include "platform.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace platform {
+
+std::vector<std::string> arguments(int argc, char *argv[])
+{
+	return {argv + 1, argv + argc};
+}
+
+std::vector<std::string> expand_wildcards(std::vector<std::string> names)
+{
+	return names;
+}
+
+int open_image(const char *path)
+{
+	const int file = open(path, O_RDONLY);
+	if (file < 0)
+		return -1;
+	// A directory opens and fails only when read; it is no screen image,
+	// so it fails here, before anything is written for it.
+	struct stat status = {};
+	if (fstat(file, &status) == 0 && S_ISDIR(status.st_mode)) {
+		close(file);
+		return -1;
+	}
+	return file;
+}
+
+long read_image(int file, unsigned char *buffer, std::size_t size)
+{
+	for (;;) {
+		const ssize_t count = read(file, buffer, size);
+		if (count >= 0 || errno != EINTR)
+			return count;
+	}
+}
+
+void close_image(int file)
+{
+	close(file);
+}
+
+long write_some(int fd, const char *bytes, std::size_t count)
+{
+	for (;;) {
+		const ssize_t written = write(fd, bytes, count);
+		if (written >= 0 || errno != EINTR)
+			return written;
+	}
+}
+
+bool is_terminal(int fd)
+{
+	return isatty(fd) != 0;
+}
+
+void enable_escape_sequences() {}
+
+void write_message(const std::string &line)
+{
+	std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+} // namespace platform

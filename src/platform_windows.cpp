@@ -1,0 +1,254 @@
+// The platform on Windows: the shell leaves wildcards to the program, names
+// are UTF-16, standard output and standard error are the C library's text
+// streams, which write LF as CR LF, and a console interprets escape
+// sequences only when asked to.
+#include "platform.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cwctype>
+
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+
+namespace platform {
+namespace {
+
+std::wstring wide(const std::string &text)
+{
+	const int size = static_cast<int>(text.size());
+	const int length =
+		MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+	std::wstring converted(static_cast<std::size_t>(length), L'\0');
+	MultiByteToWideChar(CP_UTF8, 0, text.data(), size, converted.data(),
+			    length);
+	return converted;
+}
+
+std::string utf8(const wchar_t *text)
+{
+	const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0,
+					       nullptr, nullptr);
+	if (length <= 1)
+		return {};
+	std::string converted(static_cast<std::size_t>(length), '\0');
+	WideCharToMultiByte(CP_UTF8, 0, text, -1, converted.data(), length,
+			    nullptr, nullptr);
+	converted.pop_back(); // the terminating NUL
+	return converted;
+}
+
+// Whether name matches pattern, where * stands for any run of characters
+// and ? for any one; letters match in either case, as Windows names do.
+bool matches(const wchar_t *pattern, const wchar_t *name)
+{
+	const wchar_t *star = nullptr;
+	const wchar_t *star_matched = nullptr;
+	while (*name != L'\0') {
+		if (*pattern == L'*') {
+			star = pattern++;
+			star_matched = name;
+		} else if (*pattern == L'?' ||
+			   std::towlower(*pattern) == std::towlower(*name)) {
+			++pattern;
+			++name;
+		} else if (star != nullptr) {
+			// Let the last * take one character more.
+			pattern = star + 1;
+			name = ++star_matched;
+		} else {
+			return false;
+		}
+	}
+	while (*pattern == L'*')
+		++pattern;
+	return *pattern == L'\0';
+}
+
+// Names in the order a listing shows them: letters of either case
+// together, as Windows sorts them and a POSIX shell does in most locales.
+bool in_name_order(const std::string &left, const std::string &right)
+{
+	const auto folded = [](char byte) {
+		return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte;
+	};
+	const auto before = [&](char one, char other) {
+		return folded(one) < folded(other);
+	};
+	if (std::lexicographical_compare(left.begin(), left.end(),
+					 right.begin(), right.end(), before))
+		return true;
+	if (std::lexicographical_compare(right.begin(), right.end(),
+					 left.begin(), left.end(), before))
+		return false;
+	return left < right;
+}
+
+// The names that the wildcards in the last part of name match, in name
+// order, with the folder part as it was typed.
+std::vector<std::string> matches_of(const std::string &name)
+{
+	const std::size_t folder_end = name.find_last_of("\\/:") + 1;
+	const std::string folder = name.substr(0, folder_end);
+	const std::wstring pattern = wide(name.substr(folder_end));
+	if (pattern.find_first_of(L"*?") == std::wstring::npos)
+		return {name};
+
+	std::vector<std::string> found;
+	WIN32_FIND_DATAW entry;
+	const HANDLE search =
+		FindFirstFileW(wide(folder + "*").c_str(), &entry);
+	if (search != INVALID_HANDLE_VALUE) {
+		do {
+			// As in a POSIX shell, only a pattern that starts
+			// with a dot matches a name that does, . and ..
+			// included.
+			if (entry.cFileName[0] == L'.' && pattern[0] != L'.')
+				continue;
+			if (matches(pattern.c_str(), entry.cFileName))
+				found.push_back(folder + utf8(entry.cFileName));
+		} while (FindNextFileW(search, &entry));
+		FindClose(search);
+	}
+	if (found.empty())
+		return {name};
+	std::sort(found.begin(), found.end(), in_name_order);
+	return found;
+}
+
+// The console's mode as quilm found it, put back when it ends.
+HANDLE console_output = INVALID_HANDLE_VALUE;
+DWORD mode_found = 0;
+
+void restore_console_mode()
+{
+	SetConsoleMode(console_output, mode_found);
+}
+
+// Ctrl-C and closing the window end the program without its exit
+// handlers; the console gets its mode back all the same.
+BOOL WINAPI restore_before_ending(DWORD /*event*/)
+{
+	restore_console_mode();
+	return FALSE;
+}
+
+HANDLE handle_of(int fd)
+{
+	return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+bool is_console(HANDLE handle)
+{
+	DWORD mode = 0;
+	return GetConsoleMode(handle, &mode) != 0;
+}
+
+} // namespace
+
+std::vector<std::string> arguments(int argc, char *argv[])
+{
+	// The C library's argv holds the names in the ANSI code page, which
+	// cannot spell every name; the wide command line can.
+	int count = 0;
+	wchar_t **const wide_args =
+		CommandLineToArgvW(GetCommandLineW(), &count);
+	if (wide_args == nullptr)
+		return {argv + 1, argv + argc};
+	std::vector<std::string> args;
+	for (int i = 1; i < count; ++i)
+		args.push_back(utf8(wide_args[i]));
+	LocalFree(wide_args);
+	return args;
+}
+
+std::vector<std::string> expand_wildcards(std::vector<std::string> names)
+{
+	std::vector<std::string> expanded;
+	for (const std::string &name : names) {
+		const std::vector<std::string> found = matches_of(name);
+		expanded.insert(expanded.end(), found.begin(), found.end());
+	}
+	return expanded;
+}
+
+int open_image(const char *path)
+{
+	const int file = _wopen(wide(path).c_str(), _O_RDONLY | _O_BINARY);
+	if (file < 0)
+		return -1;
+	struct _stat64 status = {};
+	if (_fstat64(file, &status) == 0 &&
+	    (status.st_mode & _S_IFMT) == _S_IFDIR) {
+		_close(file);
+		return -1;
+	}
+	return file;
+}
+
+long read_image(int file, unsigned char *buffer, std::size_t size)
+{
+	return _read(file, buffer, static_cast<unsigned>(size));
+}
+
+void close_image(int file)
+{
+	_close(file);
+}
+
+// Standard output is in text mode, so the C library writes every LF as
+// CR LF and counts the bytes it was given.
+long write_some(int fd, const char *bytes, std::size_t count)
+{
+	return _write(fd, bytes, static_cast<unsigned>(count));
+}
+
+// The null device is a character device too, but no console.
+bool is_terminal(int fd)
+{
+	return is_console(handle_of(fd));
+}
+
+void enable_escape_sequences()
+{
+	const HANDLE handle = handle_of(1);
+	DWORD mode = 0;
+	if (!GetConsoleMode(handle, &mode))
+		return;
+	// Consoles before Windows 10 refuse the mode; the sequences then pass
+	// through as they are.
+	if (!SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING))
+		return;
+	console_output = handle;
+	mode_found = mode;
+	std::atexit(restore_console_mode);
+	SetConsoleCtrlHandler(restore_before_ending, TRUE);
+}
+
+void write_message(const std::string &line)
+{
+	// A console shows UTF-16 written to it as such, whatever its code
+	// page; a file or a pipe gets UTF-8.
+	const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+	if (is_console(handle)) {
+		const std::wstring text = wide(line + "\r\n");
+		DWORD written = 0;
+		WriteConsoleW(handle, text.data(),
+			      static_cast<DWORD>(text.size()), &written,
+			      nullptr);
+		return;
+	}
+	std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+} // namespace platform

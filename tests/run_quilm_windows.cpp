@@ -1,0 +1,144 @@
+// Running quilm.exe on Windows: a child process with its standard handles
+// set, found beside the test program.
+#include "run_quilm.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <stdexcept>
+
+namespace {
+
+std::wstring wide(const std::string &utf8)
+{
+	return path_of(utf8).wstring();
+}
+
+// An argument quoted so that the child's command line parser gives it
+// back as it is: backslashes are doubled only before a quote.
+std::wstring quoted(const std::wstring &arg)
+{
+	if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos)
+		return arg;
+	std::wstring result = L"\"";
+	std::size_t backslashes = 0;
+	for (const wchar_t character : arg) {
+		if (character == L'\\') {
+			++backslashes;
+			continue;
+		}
+		result.append(character == L'"' ? 2 * backslashes + 1
+						: backslashes,
+			      L'\\');
+		backslashes = 0;
+		result += character;
+	}
+	result.append(2 * backslashes, L'\\');
+	return result + L"\"";
+}
+
+std::wstring program()
+{
+	wchar_t tests[MAX_PATH];
+	GetModuleFileNameW(nullptr, tests, MAX_PATH);
+	return (std::filesystem::path(tests).parent_path() / L"quilm.exe")
+		.wstring();
+}
+
+// A handle the child inherits.
+HANDLE inherited_file(const std::string &path, DWORD access, DWORD creation)
+{
+	SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+	const HANDLE handle = CreateFileW(
+		wide(path).c_str(), access,
+		FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+		&inherit, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+	if (handle == INVALID_HANDLE_VALUE)
+		throw std::runtime_error("cannot open " + path);
+	return handle;
+}
+
+} // namespace
+
+Outcome run_quilm(const std::vector<Fixture> &fixtures,
+		  const std::vector<std::string> &args,
+		  const Conditions &conditions)
+{
+	if (conditions.output != Stdout::file || conditions.sigpipe_ignored ||
+	    conditions.open_files != 0 || conditions.input_unreadable)
+		throw std::logic_error("these conditions need a POSIX system");
+	const ScratchDirectory run_directory;
+	const ScratchDirectory files;
+	for (const Fixture &fixture : fixtures)
+		files.write(fixture);
+	run_directory.write({"stdin", conditions.input});
+	const std::string out_path = run_directory.path() + "/stdout";
+
+	// The input is a pipe whose write end stays here, or a file.
+	HANDLE input = nullptr;
+	HANDLE input_writer = nullptr;
+	const bool input_is_pipe =
+		conditions.input_stays_open || conditions.while_running;
+	if (input_is_pipe) {
+		SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+		if (!CreatePipe(&input, &input_writer, &inherit, 0))
+			throw std::runtime_error("CreatePipe failed");
+		SetHandleInformation(input_writer, HANDLE_FLAG_INHERIT, 0);
+		DWORD written = 0;
+		WriteFile(input_writer, conditions.input.data(),
+			  static_cast<DWORD>(conditions.input.size()), &written,
+			  nullptr);
+	} else {
+		input = inherited_file(run_directory.path() + "/stdin",
+				       GENERIC_READ, OPEN_EXISTING);
+	}
+	const HANDLE output =
+		inherited_file(out_path, GENERIC_WRITE, CREATE_ALWAYS);
+	const HANDLE errors = inherited_file(run_directory.path() + "/stderr",
+					     GENERIC_WRITE, CREATE_ALWAYS);
+
+	std::wstring command_line = quoted(program());
+	for (const std::string &arg : args)
+		command_line += L" " + quoted(wide(arg));
+	STARTUPINFOW startup{};
+	startup.cb = sizeof startup;
+	startup.dwFlags = STARTF_USESTDHANDLES;
+	startup.hStdInput = input;
+	startup.hStdOutput = output;
+	startup.hStdError = errors;
+	PROCESS_INFORMATION process{};
+	const std::wstring directory = wide(files.path());
+	const bool started = CreateProcessW(
+		nullptr, command_line.data(), nullptr, nullptr, TRUE, 0,
+		nullptr, directory.c_str(), &startup, &process);
+	CloseHandle(input);
+	CloseHandle(output);
+	CloseHandle(errors);
+	if (!started)
+		throw std::runtime_error("CreateProcess failed");
+	if (conditions.while_running) {
+		conditions.while_running(out_path);
+		CloseHandle(input_writer);
+		input_writer = nullptr;
+	}
+
+	Outcome outcome;
+	const DWORD limit =
+		static_cast<DWORD>(conditions.time_limit.count() * 1000);
+	if (WaitForSingleObject(process.hProcess, limit) == WAIT_TIMEOUT) {
+		TerminateProcess(process.hProcess, 1);
+		WaitForSingleObject(process.hProcess, INFINITE);
+		outcome.signal = SIGKILL;
+	} else {
+		DWORD status = 0;
+		GetExitCodeProcess(process.hProcess, &status);
+		outcome.status = static_cast<int>(status);
+	}
+	if (input_writer != nullptr)
+		CloseHandle(input_writer);
+	CloseHandle(process.hThread);
+	CloseHandle(process.hProcess);
+	outcome.out = run_directory.read("stdout");
+	outcome.err = run_directory.read("stderr");
+	return outcome;
+}
