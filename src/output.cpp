@@ -4,6 +4,7 @@
 
 #include "platform.h"
 
+// Descriptor 1 is standard output on every system quilm runs on.
 Output standard_output(1);
 
 // The buffer is written before it is read, so it is left as it is.

@@ -1,4 +1,5 @@
-// Standard output as quilm writes it: one buffer, emptied with write(2).
+// Standard output as quilm writes it: one buffer, emptied straight onto the
+// descriptor.
 #ifndef QUILM_OUTPUT_H
 #define QUILM_OUTPUT_H
 
