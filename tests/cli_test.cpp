@@ -488,7 +488,7 @@ const char *needs_posix(const Case &c)
 		return "/dev/full";
 	if (c.output == Stdout::closed)
 		return "a closed standard output";
-	if (c.output == Stdout::broken_pipe || c.sigpipe_ignored)
+	if (c.signal == SIGPIPE || c.sigpipe_ignored)
 		return "SIGPIPE";
 	if (c.open_files != 0)
 		return "a descriptor limit";
@@ -551,9 +551,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(cases),
 			 case_name);
 
 #ifdef _WIN32
-// Windows shells leave wildcards to the program, which expands them as a
-// POSIX shell would.
-const Case wildcard_cases[] = {
+// What only Windows has. Its shells leave wildcards to the program, which
+// expands them as a POSIX shell would.
+const Case windows_cases[] = {
 	// The matches of each pattern in name order, whatever the case of
 	// the letters and the order the files were made in; a leading dot is
 	// matched only by a dot.
@@ -584,10 +584,17 @@ const Case wildcard_cases[] = {
 	 .files = {{"a.scr", row("a")}},
 	 .args = {".\\*.scr"},
 	 .out = "a\n"},
+	// With no SIGPIPE, a reader that went away is a failed write.
+	{.name = "broken_pipe_is_a_failed_write",
+	 .files = {{"t", three_rows}},
+	 .args = {"t", "t"},
+	 .err = "Can't write output\n",
+	 .status = 1,
+	 .output = Stdout::broken_pipe},
 };
 
-INSTANTIATE_TEST_SUITE_P(Wildcards, CommandLine,
-			 testing::ValuesIn(wildcard_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Windows, CommandLine, testing::ValuesIn(windows_cases),
+			 case_name);
 #endif
 
 // While -a waits, the whole picture, down to the final reset, is already in

@@ -64,8 +64,10 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		  const std::vector<std::string> &args,
 		  const Conditions &conditions)
 {
-	if (conditions.output != Stdout::file || conditions.sigpipe_ignored ||
-	    conditions.open_files != 0 || conditions.input_unreadable)
+	const bool broken_pipe = conditions.output == Stdout::broken_pipe;
+	if ((conditions.output != Stdout::file && !broken_pipe) ||
+	    conditions.sigpipe_ignored || conditions.open_files != 0 ||
+	    conditions.input_unreadable)
 		throw std::logic_error("these conditions need a POSIX system");
 	const ScratchDirectory run_directory;
 	const ScratchDirectory files;
@@ -92,8 +94,19 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		input = inherited_file(run_directory.path() + "/stdin",
 				       GENERIC_READ, OPEN_EXISTING);
 	}
-	const HANDLE output =
-		inherited_file(out_path, GENERIC_WRITE, CREATE_ALWAYS);
+	// A pipe nobody reads: its read end is closed before the program
+	// starts.
+	HANDLE output = nullptr;
+	if (broken_pipe) {
+		SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+		HANDLE unread = nullptr;
+		if (!CreatePipe(&unread, &output, &inherit, 0))
+			throw std::runtime_error("CreatePipe failed");
+		CloseHandle(unread);
+		run_directory.write({"stdout", ""});
+	} else {
+		output = inherited_file(out_path, GENERIC_WRITE, CREATE_ALWAYS);
+	}
 	const HANDLE errors = inherited_file(run_directory.path() + "/stderr",
 					     GENERIC_WRITE, CREATE_ALWAYS);
 
