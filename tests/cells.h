@@ -38,4 +38,19 @@ inline std::string row(std::string_view text, int attribute = 0x07)
 	return cells(padded, attribute);
 }
 
+inline std::string repeated(std::string_view text, int times)
+{
+	std::string all;
+	for (int i = 0; i < times; ++i)
+		all += text;
+	return all;
+}
+
+// A row whose cells are bold and reverse video in turn, and its line with
+// -a: 721 bytes, the longest a row can make.
+inline const std::string dense_row =
+	repeated(cells("x", 0x0F) + cells("y", 0x70), row_cells / 2);
+inline const std::string dense_line =
+	repeated(RESET BOLD "x" RESET REVERSE "y", row_cells / 2) + "\n";
+
 #endif

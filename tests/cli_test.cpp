@@ -59,19 +59,6 @@ const std::string block_edge_lines = std::string(79, 'a') + "\n" + full + "\n" +
 				     full + "\n" + full + "\n" + full + "\n" +
 				     std::string(27, 'b') + "\n" + full + "\n";
 
-std::string repeated(const std::string &text, int times)
-{
-	std::string all;
-	for (int i = 0; i < times; ++i)
-		all += text;
-	return all;
-}
-
-// A row whose cells are bold and reverse video in turn, and its line.
-const std::string dense_row = repeated(cells("x", 0x0F) + cells("x", 0x70), 40);
-const std::string dense_line =
-	repeated(RESET BOLD "x" RESET REVERSE "x", 40) + "\n";
-
 struct Case {
 	const char *name;
 	std::vector<Fixture> files;

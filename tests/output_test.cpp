@@ -195,15 +195,8 @@ struct FencedOutput {
 // offsets.
 TEST(TerminalOutput, LongestLinesFitBehindAFullBlock)
 {
-	std::string image;
-	std::string expected;
-	for (int i = 0; i < 1000; ++i) {
-		for (int column = 0; column < row_cells; column += 2)
-			image += cells("x", 0x0F) + cells("y", 0x70);
-		for (int column = 0; column < row_cells; column += 2)
-			expected += RESET BOLD "x" RESET REVERSE "y";
-		expected += '\n';
-	}
+	const std::string image = repeated(dense_row, 1000);
+	const std::string expected = repeated(dense_line, 1000);
 	PseudoTerminal terminal;
 	terminal.drain().start();
 	const auto fenced = std::make_unique<FencedOutput>(terminal.fd());

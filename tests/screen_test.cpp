@@ -103,19 +103,10 @@ TEST_P(Renderer, PiecesOfAnySize)
 // blocks at many offsets. They come out whole and in order.
 TEST(RendererAnsi, LinesLongerThanABlock)
 {
-	std::string image;
-	std::string expected;
-	for (int i = 0; i < 12; ++i) {
-		for (int column = 0; column < row_cells; column += 2) {
-			image += cells("x", 0x0F) + cells("y", 0x70);
-			expected += RESET BOLD "x" RESET REVERSE "y";
-		}
-		expected += '\n';
-	}
 	ansi_mode = 1;
-	const Rendering rendering = render(image);
+	const Rendering rendering = render(repeated(dense_row, 12));
 	ansi_mode = 0;
-	EXPECT_EQ(rendering.text, expected);
+	EXPECT_EQ(rendering.text, repeated(dense_line, 12));
 }
 
 // The caller's attribute is the one in force: it decides the first
