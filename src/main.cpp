@@ -1,8 +1,6 @@
 // quilm: print saved text-mode screen images as text.
 #include <cstdio>
-#include <string>
-#include <utility>
-#include <vector>
+#include <cstring>
 
 #include "attribute.h"
 #include "output.h"
@@ -37,19 +35,20 @@ bool wait_for_user()
 
 int main(int argc, char *argv[])
 {
-	std::vector<std::string> args = platform::arguments(argc, argv);
-	if (!args.empty() && args.front() == "-a") {
+	int count = 0;
+	char **args = platform::arguments(argc, argv, &count);
+	if (count > 0 && std::strcmp(args[0], "-a") == 0) {
 		++ansi_mode;
-		args.erase(args.begin());
+		--count;
+		++args;
 	}
-	if (args.empty()) {
+	if (count == 0) {
 		std::fputs("Usage:\tquilm [-a] file ...\n"
 			   "\t\t-a Use ansi codes\n",
 			   stderr);
 		return 1;
 	}
-	const std::vector<std::string> files =
-		platform::expand_wildcards(std::move(args));
+	char **const files = platform::expand_wildcards(args, &count);
 
 	Output &out = standard_output;
 	if (ansi_mode) {
@@ -64,8 +63,8 @@ int main(int argc, char *argv[])
 	int status = 0;
 	// Once output has failed, nothing more can be shown: no further file
 	// is opened and there is no picture to wait over.
-	for (std::size_t i = 0; i < files.size() && !out.failed(); ++i) {
-		if (!show_screen_file(files[i].c_str()))
+	for (int i = 0; i < count && !out.failed(); ++i) {
+		if (!show_screen_file(files[i]))
 			status = 1;
 	}
 	if (ansi_mode && !out.failed()) {

@@ -5,19 +5,20 @@
 #define QUILM_PLATFORM_H
 
 #include <cstddef>
-#include <string>
-#include <vector>
 
+// The interface is plain C types on purpose: the POSIX side uses nothing
+// of the C++ library, so quilm does not load it there.
 namespace platform {
 
-// The arguments after the program's name, in UTF-8 where the system has
-// names in another form.
-std::vector<std::string> arguments(int argc, char *argv[]);
+// The arguments after the program's name, count of them, in UTF-8 where
+// the system has names in another form. They last until the program ends.
+char **arguments(int argc, char *argv[], int *count);
 
-// File names as the user meant them. Where the shell leaves wildcards to
-// the program (Windows), each name holding * or ? becomes the names that
-// match it, in name order, or stays as it is when none does.
-std::vector<std::string> expand_wildcards(std::vector<std::string> names);
+// File names as the user meant them, *count updated. Where the shell
+// leaves wildcards to the program (Windows), each name holding * or ?
+// becomes the names that match it, in name order, or stays as it is when
+// none does. They last until the program ends.
+char **expand_wildcards(char **names, int *count);
 
 // Opens a screen image for reading as binary, every byte data. Returns its
 // descriptor, or -1 when it cannot be opened or is a directory.
@@ -36,16 +37,16 @@ long write_some(int fd, const char *bytes, std::size_t count);
 
 // Whether fd is a terminal or a console, not a file, a pipe or a device
 // such as the null device.
-bool is_terminal(int fd);
+bool is_terminal(int fd) noexcept;
 
 // Asks the terminal on standard output to interpret escape sequences
 // where it must be asked (a Windows console), until the program ends.
 // Where it cannot, they pass through as they are.
 void enable_escape_sequences();
 
-// Writes one line of text, in UTF-8, and a line end to standard error, in
-// a form the terminal there shows readably.
-void write_message(const std::string &line);
+// Writes "what subject", in UTF-8, and a line end to standard error, in a
+// form the terminal there shows readably.
+void write_message(const char *what, const char *subject);
 
 } // namespace platform
 

@@ -12,12 +12,13 @@
 
 namespace platform {
 
-std::vector<std::string> arguments(int argc, char *argv[])
+char **arguments(int argc, char *argv[], int *count)
 {
-	return {argv + 1, argv + argc};
+	*count = argc - 1;
+	return argv + 1;
 }
 
-std::vector<std::string> expand_wildcards(std::vector<std::string> names)
+char **expand_wildcards(char **names, int * /*count*/)
 {
 	return names;
 }
@@ -60,16 +61,16 @@ long write_some(int fd, const char *bytes, std::size_t count)
 	}
 }
 
-bool is_terminal(int fd)
+bool is_terminal(int fd) noexcept
 {
 	return isatty(fd) != 0;
 }
 
 void enable_escape_sequences() {}
 
-void write_message(const std::string &line)
+void write_message(const char *what, const char *subject)
 {
-	std::fprintf(stderr, "%s\n", line.c_str());
+	std::fprintf(stderr, "%s %s\n", what, subject);
 }
 
 } // namespace platform

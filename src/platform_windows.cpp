@@ -16,6 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
+#include <deque>
+#include <string>
+#include <vector>
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
@@ -154,32 +157,48 @@ bool is_console(HANDLE handle)
 	return GetConsoleMode(handle, &mode) != 0;
 }
 
+// Names handed out to the run, kept until the program ends; a deque never
+// moves what it holds.
+char **kept_list(const std::vector<std::string> &names, int *count)
+{
+	static std::deque<std::string> kept;
+	static std::deque<std::vector<char *>> lists;
+	std::vector<char *> &list = lists.emplace_back();
+	for (const std::string &name : names)
+		list.push_back(kept.emplace_back(name).data());
+	*count = static_cast<int>(list.size());
+	list.push_back(nullptr);
+	return list.data();
+}
+
 } // namespace
 
-std::vector<std::string> arguments(int argc, char *argv[])
+char **arguments(int argc, char *argv[], int *count)
 {
 	// The C library's argv holds the names in the ANSI code page, which
 	// cannot spell every name; the wide command line can.
-	int count = 0;
+	int wide_count = 0;
 	wchar_t **const wide_args =
-		CommandLineToArgvW(GetCommandLineW(), &count);
-	if (wide_args == nullptr)
-		return {argv + 1, argv + argc};
+		CommandLineToArgvW(GetCommandLineW(), &wide_count);
+	if (wide_args == nullptr) {
+		*count = argc - 1;
+		return argv + 1;
+	}
 	std::vector<std::string> args;
-	for (int i = 1; i < count; ++i)
+	for (int i = 1; i < wide_count; ++i)
 		args.push_back(utf8(wide_args[i]));
 	LocalFree(wide_args);
-	return args;
+	return kept_list(args, count);
 }
 
-std::vector<std::string> expand_wildcards(std::vector<std::string> names)
+char **expand_wildcards(char **names, int *count)
 {
 	std::vector<std::string> expanded;
-	for (const std::string &name : names) {
-		const std::vector<std::string> found = matches_of(name);
+	for (int i = 0; i < *count; ++i) {
+		const std::vector<std::string> found = matches_of(names[i]);
 		expanded.insert(expanded.end(), found.begin(), found.end());
 	}
-	return expanded;
+	return kept_list(expanded, count);
 }
 
 int open_image(const char *path)
@@ -214,7 +233,7 @@ long write_some(int fd, const char *bytes, std::size_t count)
 }
 
 // The null device is a character device too, but no console.
-bool is_terminal(int fd)
+bool is_terminal(int fd) noexcept
 {
 	return is_console(handle_of(fd));
 }
@@ -235,20 +254,21 @@ void enable_escape_sequences()
 	SetConsoleCtrlHandler(restore_before_ending, TRUE);
 }
 
-void write_message(const std::string &line)
+void write_message(const char *what, const char *subject)
 {
 	// A console shows UTF-16 written to it as such, whatever its code
 	// page; a file or a pipe gets UTF-8.
 	const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
 	if (is_console(handle)) {
-		const std::wstring text = wide(line + "\r\n");
+		const std::wstring text =
+			wide(std::string(what) + " " + subject + "\r\n");
 		DWORD written = 0;
 		WriteConsoleW(handle, text.data(),
 			      static_cast<DWORD>(text.size()), &written,
 			      nullptr);
 		return;
 	}
-	std::fprintf(stderr, "%s\n", line.c_str());
+	std::fprintf(stderr, "%s %s\n", what, subject);
 }
 
 } // namespace platform

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <string>
 
 #include "attribute.h"
 #include "platform.h"
@@ -154,5 +153,5 @@ void report(const char *what, const char *subject)
 	// On a terminal a message lands after the text written before it.
 	if (standard_output.terminal())
 		standard_output.flush();
-	platform::write_message(std::string(what) + " " + subject);
+	platform::write_message(what, subject);
 }
