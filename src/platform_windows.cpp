@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cwctype>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -164,8 +165,10 @@ char **kept_list(const std::vector<std::string> &names, int *count)
 	static std::deque<std::string> kept;
 	static std::deque<std::vector<char *>> lists;
 	std::vector<char *> &list = lists.emplace_back();
-	for (const std::string &name : names)
-		list.push_back(kept.emplace_back(name).data());
+	std::transform(names.begin(), names.end(), std::back_inserter(list),
+		       [](const std::string &name) {
+			       return kept.emplace_back(name).data();
+		       });
 	*count = static_cast<int>(list.size());
 	list.push_back(nullptr);
 	return list.data();
