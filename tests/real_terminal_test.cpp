@@ -84,57 +84,35 @@ std::vector<std::string> text_of(const Window &window)
 
 // The sample screen's rows as a person reads them, trailing blanks left
 // out.
+// clang-format off
 const std::vector<std::string> menu_rows = {
 	"  File  Edit  Search  View  Options  Help",
-	"IZDDDDDDDDDDDDDDDDDD?MMMMMMMMMMMMM REPORT.TXT "
-	"*MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM;",
-	":3 New              3                                                 "
-	"         :",
-	":3 Open...          3 Quarterly report                                "
-	"         :",
-	":3 Save             3                                                 "
-	"         :",
-	":3 Save As...       3 Sales rose in every region but the north,       "
-	"         :",
-	":CDDDDDDDDDDDDDDDDDD4 where the new depot opened late.                "
-	"         :",
-	":3 Print...         3                                                 "
-	"         :",
-	":CDDDDDDDDDDDDDDDDDD4 Figures follow on the next page.                "
-	"         :",
-	":3 Exit             3                                                 "
-	"         :",
-	":3                  3                                                 "
-	"         :",
-	":@DDDDDDDDDDDDDDDDDDY                                                 "
-	"         :",
-	":                                                                     "
-	"         :",
-	":                                                                     "
-	"         :",
-	":                                                                     "
-	"         :",
-	":                                                                     "
-	"         :",
-	":                                                                     "
-	"         :",
-	":                                                                     "
-	"         :",
-	":                                                                     "
-	"         :",
-	":                                                                     "
-	"         :",
-	":                                                                     "
-	"         :",
-	":                                                                     "
-	"         :",
-	":                                                                     "
-	"         :",
-	"HMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"
-	"MMMMMMMMM<",
-	" F1=Help    Saves the file under its own name                     "
-	"Line 1  Col 1",
+	"IZDDDDDDDDDDDDDDDDDD?MMMMMMMMMMMMM REPORT.TXT *MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM;",
+	":3 New              3                                                          :",
+	":3 Open...          3 Quarterly report                                         :",
+	":3 Save             3                                                          :",
+	":3 Save As...       3 Sales rose in every region but the north,                :",
+	":CDDDDDDDDDDDDDDDDDD4 where the new depot opened late.                         :",
+	":3 Print...         3                                                          :",
+	":CDDDDDDDDDDDDDDDDDD4 Figures follow on the next page.                         :",
+	":3 Exit             3                                                          :",
+	":3                  3                                                          :",
+	":@DDDDDDDDDDDDDDDDDDY                                                          :",
+	":                                                                              :",
+	":                                                                              :",
+	":                                                                              :",
+	":                                                                              :",
+	":                                                                              :",
+	":                                                                              :",
+	":                                                                              :",
+	":                                                                              :",
+	":                                                                              :",
+	":                                                                              :",
+	":                                                                              :",
+	"HMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM<",
+	" F1=Help    Saves the file under its own name                     Line 1  Col 1",
 };
+// clang-format on
 
 // The attribute of each cell of the sample screen.
 class Image {

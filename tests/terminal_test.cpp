@@ -147,6 +147,12 @@ private:
 	std::string shown_;
 };
 
+void write_all(int fd, const std::string &bytes)
+{
+	ASSERT_EQ(write(fd, bytes.data(), bytes.size()),
+		  static_cast<ssize_t>(bytes.size()));
+}
+
 // Messages land where they happen: between the files' text, and after the
 // start-up sequence, not before it, where the erase would wipe them.
 TEST(Terminal, MessagesLandBetweenTheFilesText)
@@ -196,14 +202,12 @@ TEST(Terminal, RowsShowAsTheyArrive)
 	const int writer = open(fifo.c_str(), O_WRONLY);
 	ASSERT_GE(writer, 0);
 	const std::string first = row("first", 0x70) + cells("sec", 0x70);
-	ASSERT_EQ(write(writer, first.data(), first.size()),
-		  static_cast<ssize_t>(first.size()));
+	write_all(writer, first);
 	const std::string shown = TERMINAL_START HOME RESET REVERSE "first\n";
 	EXPECT_EQ(run.read_until(shown), shown);
 
 	const std::string rest = cells("ond" + std::string(74, ' '), 0x70);
-	ASSERT_EQ(write(writer, rest.data(), rest.size()),
-		  static_cast<ssize_t>(rest.size()));
+	write_all(writer, rest);
 	close(writer);
 	const std::string picture = shown + "second\n" RESET;
 	EXPECT_EQ(run.read_until(picture), picture);
@@ -257,8 +261,7 @@ TEST(Terminal, IncompleteRowShowsBeforeTheNextFileOpens)
 	const int writer = open(fifo.c_str(), O_WRONLY);
 	ASSERT_GE(writer, 0);
 	const std::string rest = row("ial");
-	ASSERT_EQ(write(writer, rest.data(), rest.size()),
-		  static_cast<ssize_t>(rest.size()));
+	write_all(writer, rest);
 	close(writer);
 	const std::string picture = shown + "ial\n" RESET;
 	EXPECT_EQ(run.read_until(picture), picture);
