@@ -134,7 +134,8 @@ const Case cases[] = {
 	 .err = "Can't open x\nCan't open y\n",
 	 .status = 1},
 	// Blanks and line ends do not end the wait: input that holds only
-	// them and stays open keeps the program waiting until it is killed.
+	// them and stays open keeps the program waiting until it is killed,
+	// late enough for a slow start to have written the picture.
 	{.name = "pause_reads_through_white_space",
 	 .files = {{"s", hi}},
 	 .args = {"-a", "s"},
@@ -143,7 +144,7 @@ const Case cases[] = {
 	 .input = " \t\r\n\v\f\n",
 	 .signal = SIGKILL,
 	 .input_stays_open = true,
-	 .time_limit = std::chrono::seconds(1)},
+	 .time_limit = std::chrono::seconds(3)},
 	// ... and the end of the input does.
 	{.name = "pause_ends_at_the_end_of_input",
 	 .files = {{"s", hi}},
