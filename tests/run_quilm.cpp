@@ -57,3 +57,17 @@ std::string ScratchDirectory::read(const std::string &name) const
 	bytes << file.rdbuf();
 	return bytes.str();
 }
+
+RunDirectories::RunDirectories(const std::vector<Fixture> &fixtures,
+			       const std::string &input)
+{
+	for (const Fixture &fixture : fixtures)
+		files.write(fixture);
+	streams.write({"stdin", input});
+}
+
+void RunDirectories::collect(Outcome &outcome) const
+{
+	outcome.out = streams.read("stdout");
+	outcome.err = streams.read("stderr");
+}

@@ -61,6 +61,23 @@ private:
 	std::string path_;
 };
 
+// One run's two directories: the fixtures, where the program runs, and its
+// standard streams, as the files stdin, stdout and stderr.
+struct RunDirectories {
+	RunDirectories(const std::vector<Fixture> &fixtures,
+		       const std::string &input);
+
+	std::string stream(const char *name) const
+	{
+		return streams.path() + "/" + name;
+	}
+	// What the program wrote on standard output and standard error.
+	void collect(Outcome &outcome) const;
+
+	ScratchDirectory files;
+	ScratchDirectory streams;
+};
+
 // What the program runs under, besides its files and arguments. On Windows
 // the input and the time limit are all there is; the rest needs a POSIX
 // system.

@@ -54,13 +54,9 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		  const Conditions &conditions)
 {
 	const Stdout output = conditions.output;
-	const ScratchDirectory run_directory;
-	const ScratchDirectory files;
-	for (const Fixture &fixture : fixtures)
-		files.write(fixture);
-	run_directory.write({"stdin", conditions.input});
-	const std::string out_path = run_directory.path() + "/stdout";
-	const std::string err_path = run_directory.path() + "/stderr";
+	const RunDirectories run(fixtures, conditions.input);
+	const std::string out_path = run.stream("stdout");
+	const std::string err_path = run.stream("stderr");
 
 	// The read end is closed before the program starts, so its very
 	// first write finds no reader.
@@ -88,10 +84,9 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 			close(open_input[0]);
 			close(open_input[1]);
 		} else if (conditions.input_unreadable) {
-			redirect(STDIN_FILENO, run_directory.path(), O_RDONLY);
+			redirect(STDIN_FILENO, run.streams.path(), O_RDONLY);
 		} else {
-			redirect(STDIN_FILENO, run_directory.path() + "/stdin",
-				 O_RDONLY);
+			redirect(STDIN_FILENO, run.stream("stdin"), O_RDONLY);
 		}
 		redirect(STDERR_FILENO, err_path, O_WRONLY | O_CREAT | O_TRUNC);
 		switch (output) {
@@ -111,7 +106,7 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 			close(unread_pipe[1]);
 			break;
 		}
-		if (chdir(files.path().c_str()) != 0)
+		if (chdir(run.files.path().c_str()) != 0)
 			fail_in_child("chdir");
 		const rlimit open_files{
 			static_cast<rlim_t>(conditions.open_files),
@@ -146,8 +141,7 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 	if (conditions.input_stays_open)
 		close(open_input[1]);
 	Outcome outcome;
-	outcome.out = run_directory.read("stdout");
-	outcome.err = run_directory.read("stderr");
+	run.collect(outcome);
 	if (WIFEXITED(wait_status))
 		outcome.status = WEXITSTATUS(wait_status);
 	else if (WIFSIGNALED(wait_status))

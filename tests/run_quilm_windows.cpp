@@ -69,12 +69,8 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 	    conditions.sigpipe_ignored || conditions.open_files != 0 ||
 	    conditions.input_unreadable)
 		throw std::logic_error("these conditions need a POSIX system");
-	const ScratchDirectory run_directory;
-	const ScratchDirectory files;
-	for (const Fixture &fixture : fixtures)
-		files.write(fixture);
-	run_directory.write({"stdin", conditions.input});
-	const std::string out_path = run_directory.path() + "/stdout";
+	const RunDirectories run(fixtures, conditions.input);
+	const std::string out_path = run.stream("stdout");
 
 	// The input is a pipe whose write end stays here, or a file.
 	HANDLE input = nullptr;
@@ -91,8 +87,8 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 			  static_cast<DWORD>(conditions.input.size()), &written,
 			  nullptr);
 	} else {
-		input = inherited_file(run_directory.path() + "/stdin",
-				       GENERIC_READ, OPEN_EXISTING);
+		input = inherited_file(run.stream("stdin"), GENERIC_READ,
+				       OPEN_EXISTING);
 	}
 	// A pipe nobody reads: its read end is closed before the program
 	// starts.
@@ -103,11 +99,11 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		if (!CreatePipe(&unread, &output, &inherit, 0))
 			throw std::runtime_error("CreatePipe failed");
 		CloseHandle(unread);
-		run_directory.write({"stdout", ""});
+		run.streams.write({"stdout", ""});
 	} else {
 		output = inherited_file(out_path, GENERIC_WRITE, CREATE_ALWAYS);
 	}
-	const HANDLE errors = inherited_file(run_directory.path() + "/stderr",
+	const HANDLE errors = inherited_file(run.stream("stderr"),
 					     GENERIC_WRITE, CREATE_ALWAYS);
 
 	std::wstring command_line = quoted(program());
@@ -120,7 +116,7 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 	startup.hStdOutput = output;
 	startup.hStdError = errors;
 	PROCESS_INFORMATION process{};
-	const std::wstring directory = wide(files.path());
+	const std::wstring directory = wide(run.files.path());
 	const bool started = CreateProcessW(
 		nullptr, command_line.data(), nullptr, nullptr, TRUE, 0,
 		nullptr, directory.c_str(), &startup, &process);
@@ -151,7 +147,6 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		CloseHandle(input_writer);
 	CloseHandle(process.hThread);
 	CloseHandle(process.hProcess);
-	outcome.out = run_directory.read("stdout");
-	outcome.err = run_directory.read("stderr");
+	run.collect(outcome);
 	return outcome;
 }
