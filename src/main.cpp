@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "attribute.h"
+#include "message.h"
 #include "output.h"
 #include "platform.h"
 #include "screen.h"
@@ -15,12 +16,12 @@ namespace {
 // wipes.
 constexpr char start_sequence[] = "m\x1b[=7l  \b\b\x1b[2J";
 
-// Terminals keep the erased screen in their history, where the "m" would
-// stay, so they get the sequence from its first ESC; and since they leave
-// the cursor where it stood on the erase, the picture is then put at the
-// top left by hand.
-constexpr const char *terminal_start_sequence = start_sequence + 1;
-constexpr char cursor_home[] = "\x1b[H";
+// Terminals and consoles of today keep the erased screen in their history,
+// where the "m" and the blanks would stay, and none turns wrap off on
+// "=7l", which some show or log as an error; so they get the erase alone.
+// They leave the cursor where it stood on the erase, so the picture is put
+// at the top left by hand.
+constexpr char terminal_start_sequence[] = "\x1b[2J\x1b[H";
 
 // Keeps the picture on the screen until the user types something that is
 // not white space, or standard input ends. The rest of the line stays
@@ -55,7 +56,6 @@ int main(int argc, char *argv[])
 		if (out.terminal()) {
 			platform::enable_escape_sequences();
 			out.put(terminal_start_sequence);
-			out.put(cursor_home);
 		} else {
 			out.put(start_sequence);
 		}

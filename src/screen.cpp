@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "attribute.h"
+#include "message.h"
 #include "platform.h"
 
 int ansi_mode = 0;
@@ -146,12 +147,4 @@ bool show_screen_file(const char *path)
 	if (read_failed)
 		report("Can't read", path);
 	return !read_failed;
-}
-
-void report(const char *what, const char *subject)
-{
-	// On a terminal a message lands after the text written before it.
-	if (standard_output.terminal())
-		standard_output.flush();
-	platform::write_message(what, subject);
 }

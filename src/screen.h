@@ -59,8 +59,4 @@ private:
 // standard output has failed.
 bool show_screen_file(const char *path);
 
-// Writes one line to standard error: what failed and what it failed on.
-// Every failure the program reports goes through here.
-void report(const char *what, const char *subject);
-
 #endif

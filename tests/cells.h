@@ -8,8 +8,8 @@
 
 // Files and pipes: a stray "m", line wrap off, two blanks taken back, clear.
 #define START "m\x1b[=7l  \b\b\x1b[2J"
-// Terminals: the same without the "m", which their history would keep.
-#define TERMINAL_START "\x1b[=7l  \b\b\x1b[2J"
+// Terminals: the erase alone, of which their history keeps nothing.
+#define TERMINAL_START "\x1b[2J"
 #define HOME "\x1b[H" // cursor to the top left
 #define RESET "\x1b[0m"
 #define BOLD "\x1b[1m"

@@ -353,6 +353,12 @@ const Case cases[] = {
 	 .out = "hi\n",
 	 .err = "Can't open \u0436\u0436.scr\n",
 	 .status = 1},
+	// Into a file a name goes exactly as it came, controls and all; only
+	// a terminal gets it made harmless.
+	{.name = "name_with_controls_into_a_file",
+	 .args = {"\x1b]2;t\x07\n\x7f\xc2\x9b\xff"},
+	 .err = "Can't open \x1b]2;t\x07\n\x7f\xc2\x9b\xff\n",
+	 .status = 1},
 
 	// Failures: reported once, the run goes on, the status says so.
 

@@ -162,6 +162,10 @@ public:
 	virtual Window capture() const = 0;
 	// Every line the terminal keeps, its scrollback first.
 	virtual std::vector<std::string> history() const = 0;
+	// The blank rows below the shell's lines that the terminal itself
+	// moves into its history when the window is erased, whatever erases
+	// it.
+	virtual std::ptrdiff_t blank_rows_kept_on_erase() const { return 0; }
 	virtual void type(const std::string &keys) const = 0;
 };
 
@@ -195,17 +199,22 @@ Window check_picture_and_wait(const RealTerminal &terminal,
 	EXPECT_EQ(status, "0\n");
 
 	// Terminals that keep an erased screen in their history must have
-	// kept the shell's lines, in order, and nothing of the start-up
-	// sequence.
+	// kept the shell's lines, in order, and after them the picture:
+	// nothing of the start-up sequence, not even a blank line, beyond the
+	// blank rows the terminal keeps of every erased window.
 	const std::vector<std::string> history = terminal.history();
 	const auto first = std::find(history.begin(), history.end(), "1");
-	const std::vector<std::string> shell_lines = {
-		"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
-	EXPECT_TRUE(history.end() - first >= 12 &&
-		    std::equal(shell_lines.begin(), shell_lines.end(), first))
-		<< "the shell's lines are not in the history in order";
-	EXPECT_EQ(std::count(history.begin(), history.end(), "m"), 0)
-		<< "a stray m was left in the history";
+	std::vector<std::string> kept = {"1", "2", "3", "4",  "5",  "6",
+					 "7", "8", "9", "10", "11", "12"};
+	kept.resize(kept.size() + static_cast<std::size_t>(
+					  terminal.blank_rows_kept_on_erase()));
+	kept.push_back(expected.front());
+	const std::vector<std::string> found(
+		first,
+		first + std::min(history.end() - first,
+				 static_cast<std::ptrdiff_t>(kept.size())));
+	EXPECT_EQ(found, kept) << "the history does not hold the shell's "
+				  "lines and then the picture";
 	return window;
 }
 
@@ -350,6 +359,11 @@ public:
 	std::vector<std::string> history() const override
 	{
 		return lines_of(hardcopy("-h "));
+	}
+	// GNU screen keeps every row of the window, even `clear` leaves them.
+	std::ptrdiff_t blank_rows_kept_on_erase() const override
+	{
+		return window_rows - 12;
 	}
 	void type(const std::string &keys) const override
 	{

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "cells.h"
+#include "names.h"
 #include "run_quilm.h"
 
 namespace {
@@ -268,5 +269,25 @@ TEST(Terminal, IncompleteRowShowsBeforeTheNextFileOpens)
 	run.type("x\n");
 	EXPECT_EQ(run.status_within(5000ms), 0);
 }
+
+// A name in a message on a terminal can neither drive it nor break the
+// line: its controls and the bytes that are not UTF-8 show as "?".
+class NameOnATerminal : public testing::TestWithParam<ShownName> {};
+
+TEST_P(NameOnATerminal, ShowsNoControls)
+{
+	const ShownName &n = GetParam();
+	ScratchDirectory directory;
+	TerminalRun run(directory, {n.name}, {.output = "out"});
+	ASSERT_TRUE(run.started());
+	const std::string message = "Can't open " + n.shown + "\n";
+	EXPECT_EQ(run.read_until(message), message);
+	EXPECT_EQ(run.status_within(5000ms), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameOnATerminal, testing::ValuesIn(shown_names),
+			 [](const testing::TestParamInfo<ShownName> &test) {
+				 return std::string(test.param.label);
+			 });
 
 } // namespace

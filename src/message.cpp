@@ -1,0 +1,96 @@
+#include "message.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "output.h"
+#include "platform.h"
+
+namespace {
+
+// The well-formed UTF-8 sequences that are more than one byte, by their
+// first byte: how long they are and the range of their second byte. Every
+// further byte is 80-BF.
+struct Sequence {
+	unsigned char first_low, first_high;
+	unsigned char length;
+	unsigned char second_low, second_high;
+};
+
+constexpr Sequence sequences[] = {
+	{0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF},
+	{0xE1, 0xEC, 3, 0x80, 0xBF}, {0xED, 0xED, 3, 0x80, 0x9F},
+	{0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
+	{0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
+};
+
+// The length of the well-formed character of two bytes or more at text,
+// or 0 when none begins there. The NUL at the end is no further byte.
+std::size_t character_length(const unsigned char *text)
+{
+	for (const Sequence &sequence : sequences) {
+		if (text[0] < sequence.first_low ||
+		    text[0] > sequence.first_high)
+			continue;
+		if (text[1] < sequence.second_low ||
+		    text[1] > sequence.second_high)
+			return 0;
+		for (std::size_t i = 2; i < sequence.length; ++i)
+			if (text[i] < 0x80 || text[i] > 0xBF)
+				return 0;
+		return sequence.length;
+	}
+	return 0;
+}
+
+bool is_c1_control(const unsigned char *character)
+{
+	return character[0] == 0xC2 && character[1] < 0xA0;
+}
+
+} // namespace
+
+char *put_shown_name(const char *name, char *shown)
+{
+	const auto *text = reinterpret_cast<const unsigned char *>(name);
+	while (*text != 0) {
+		if (*text < 0x80) {
+			*shown++ = *text < 0x20 || *text == 0x7F
+					   ? '?'
+					   : static_cast<char>(*text);
+			++text;
+			continue;
+		}
+		const std::size_t length = character_length(text);
+		if (length == 0 || is_c1_control(text)) {
+			*shown++ = '?';
+			text += length == 0 ? 1 : length;
+			continue;
+		}
+		std::memcpy(shown, text, length);
+		shown += length;
+		text += length;
+	}
+	return shown;
+}
+
+void report(const char *what, const char *subject)
+{
+	// On a terminal a message lands after the text written before it.
+	if (standard_output.terminal())
+		standard_output.flush();
+	// A file or a pipe gets the name exactly as it came.
+	if (!platform::is_terminal(2)) {
+		platform::write_message(what, subject);
+		return;
+	}
+	char *const shown =
+		static_cast<char *>(std::malloc(std::strlen(subject) + 1));
+	if (shown == nullptr) {
+		platform::write_message(what, "?");
+		return;
+	}
+	*put_shown_name(subject, shown) = '\0';
+	platform::write_message(what, shown);
+	std::free(shown);
+}

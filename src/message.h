@@ -1,0 +1,18 @@
+// Messages on standard error. Every failure the program reports is told
+// here, once, in one form: what failed and what it failed on.
+#ifndef QUILM_MESSAGE_H
+#define QUILM_MESSAGE_H
+
+// Writes one line to standard error, after everything written so far to a
+// terminal on standard output. On a terminal or a console the subject is
+// shown with put_shown_name, so that no name can drive it.
+void report(const char *what, const char *subject);
+
+// Copies the NUL-terminated name to shown as a terminal may show it: each
+// control character (00-1F, 7F and the C1 controls U+0080-U+009F) and
+// each byte that is not part of a well-formed UTF-8 character becomes "?";
+// all else stays as it is. Returns the end of what it wrote, never more
+// bytes than the name has, and no NUL.
+char *put_shown_name(const char *name, char *shown);
+
+#endif
