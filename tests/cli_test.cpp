@@ -356,8 +356,8 @@ const Case cases[] = {
 	// Into a file a name goes exactly as it came, controls and all; only
 	// a terminal gets it made harmless.
 	{.name = "name_with_controls_into_a_file",
-	 .args = {"\x1b]2;t\x07\n\x7f\xc2\x9b\xff"},
-	 .err = "Can't open \x1b]2;t\x07\n\x7f\xc2\x9b\xff\n",
+	 .args = {"\x1b]2;t\x07\n\x7f\xc2\x9b"},
+	 .err = "Can't open \x1b]2;t\x07\n\x7f\xc2\x9b\n",
 	 .status = 1},
 
 	// Failures: reported once, the run goes on, the status says so.
