@@ -140,8 +140,11 @@ private:
 // stays open afterwards, so that its history can be read.
 std::string shell_command(const std::string &status_path)
 {
-	return "seq 12; timeout --foreground 60 '" QUILM_BINARY "' -a '" +
-	       image_path + "'; echo $? > '" + status_path + "'; exec sleep 60";
+	std::string quilm;
+	for (const std::string &word : quilm_command({"-a", image_path}))
+		quilm += " '" + word + "'";
+	return "seq 12; timeout --foreground 60" + quilm + "; echo $? > '" +
+	       status_path + "'; exec sleep 60";
 }
 
 std::vector<std::string> lines_of(const std::string &text)

@@ -1,5 +1,7 @@
 #include "run_quilm.h"
 
+#include "launcher.h"
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -17,6 +19,13 @@ std::string utf8_of(const fs::path &path)
 {
 	const std::u8string name = path.u8string();
 	return {name.begin(), name.end()};
+}
+
+std::vector<std::string> quilm_command(const std::vector<std::string> &args)
+{
+	std::vector<std::string> words = {QUILM_LAUNCHER QUILM_BINARY};
+	words.insert(words.end(), args.begin(), args.end());
+	return words;
 }
 
 ScratchDirectory::ScratchDirectory()

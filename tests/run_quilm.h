@@ -98,6 +98,10 @@ struct Conditions {
 	std::chrono::seconds time_limit{20};
 };
 
+// The words of the command that runs quilm with args: the emulator's first
+// where the build host cannot run quilm itself.
+std::vector<std::string> quilm_command(const std::vector<std::string> &args);
+
 // Writes the fixtures into a scratch directory and runs quilm there with
 // args, standard error captured.
 Outcome run_quilm(const std::vector<Fixture> &fixtures,

@@ -114,12 +114,13 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		if (conditions.open_files > 0 &&
 		    setrlimit(RLIMIT_NOFILE, &open_files) != 0)
 			fail_in_child("setrlimit");
-		std::vector<char *> argv{const_cast<char *>(QUILM_BINARY)};
-		for (const std::string &arg : args)
-			argv.push_back(const_cast<char *>(arg.c_str()));
+		const std::vector<std::string> command = quilm_command(args);
+		std::vector<char *> argv;
+		for (const std::string &word : command)
+			argv.push_back(const_cast<char *>(word.c_str()));
 		argv.push_back(nullptr);
-		execv(QUILM_BINARY, argv.data());
-		fail_in_child(QUILM_BINARY);
+		execvp(argv[0], argv.data());
+		fail_in_child(argv[0]);
 	}
 	if (output == Stdout::broken_pipe)
 		close(unread_pipe[1]);

@@ -55,12 +55,14 @@ public:
 				 O_WRONLY | O_CREAT | O_TRUNC);
 			redirect(STDERR_FILENO, redirections.errors,
 				 O_WRONLY | O_CREAT | O_TRUNC);
-			std::vector<char *> argv{
-				const_cast<char *>(QUILM_BINARY)};
-			for (const std::string &arg : args)
-				argv.push_back(const_cast<char *>(arg.c_str()));
+			const std::vector<std::string> command =
+				quilm_command(args);
+			std::vector<char *> argv;
+			for (const std::string &word : command)
+				argv.push_back(
+					const_cast<char *>(word.c_str()));
 			argv.push_back(nullptr);
-			execv(QUILM_BINARY, argv.data());
+			execvp(argv[0], argv.data());
 			_exit(127);
 		}
 	}
