@@ -71,6 +71,7 @@ struct Case {
 	int signal = 0;
 	bool input_stays_open = false;
 	bool input_unreadable = false;
+	bool input_closed = false;
 	bool sigpipe_ignored = false;
 	int open_files = 0;
 	std::chrono::seconds time_limit{20};
@@ -360,6 +361,14 @@ const Case cases[] = {
 	 .err = "Can't open \x1b]2;t\x07\n\x7f\xc2\x9b\n",
 	 .status = 1},
 
+	// With standard input closed the first image opens as descriptor 0,
+	// and is an image like any other.
+	{.name = "image_on_descriptor_0",
+	 .files = {{"a", row("first")}, {"b", row("second")}},
+	 .args = {"a", "b"},
+	 .out = "first\nsecond\n",
+	 .input_closed = true},
+
 	// Failures: reported once, the run goes on, the status says so.
 
 	{.name = "missing_file_between_others",
@@ -488,6 +497,8 @@ const char *needs_posix(const Case &c)
 		return "a descriptor limit";
 	if (c.input_unreadable)
 		return "a directory as standard input";
+	if (c.input_closed)
+		return "a closed standard input";
 	for (const std::string &arg : c.args)
 		if (arg.rfind("/proc/", 0) == 0 || arg.rfind("/dev/", 0) == 0)
 			return "the files in /proc and /dev";
@@ -526,6 +537,7 @@ TEST_P(CommandLine, Run)
 			  {.input = c.input,
 			   .input_stays_open = c.input_stays_open,
 			   .input_unreadable = c.input_unreadable,
+			   .input_closed = c.input_closed,
 			   .output = c.output,
 			   .sigpipe_ignored = c.sigpipe_ignored,
 			   .open_files = c.open_files,

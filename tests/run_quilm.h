@@ -87,6 +87,8 @@ struct Conditions {
 	bool input_stays_open = false;
 	// A directory, which opens but cannot be read.
 	bool input_unreadable = false;
+	// No descriptor 0 at all.
+	bool input_closed = false;
 	Stdout output = Stdout::file;
 	bool sigpipe_ignored = false; // as a parent may leave it
 	int open_files = 0;           // the descriptor limit, if not 0

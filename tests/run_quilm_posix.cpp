@@ -83,6 +83,8 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 				fail_in_child("dup2");
 			close(open_input[0]);
 			close(open_input[1]);
+		} else if (conditions.input_closed) {
+			close(STDIN_FILENO);
 		} else if (conditions.input_unreadable) {
 			redirect(STDIN_FILENO, run.streams.path(), O_RDONLY);
 		} else {
