@@ -64,10 +64,11 @@ struct Terminal {
 // starts where a block is nearly full.
 void put_lead(Output &out, std::size_t lead)
 {
-	static const std::string filler(longest_line, 'f');
-	for (std::size_t at = 0; at < lead; at += longest_line) {
-		const std::size_t length = std::min(longest_line, lead - at);
-		out.put(filler.c_str() + longest_line - length);
+	constexpr std::size_t most = ScreenRenderer::longest_line;
+	static const std::string filler(most, 'f');
+	for (std::size_t at = 0; at < lead; at += most) {
+		const std::size_t length = std::min(most, lead - at);
+		out.put(filler.c_str() + most - length);
 	}
 }
 
@@ -76,10 +77,9 @@ void put_lead(Output &out, std::size_t lead)
 void render_onto(Output &out, const std::uint8_t *data, std::size_t size,
 		 int mode, std::size_t chunk, std::size_t lead)
 {
-	ansi_mode = mode;
 	put_lead(out, lead);
 	int attribute = normal_attribute;
-	ScreenRenderer renderer(out, &attribute);
+	ScreenRenderer renderer(out, &attribute, mode != 0);
 	for (std::size_t at = 0; at < size; at += chunk)
 		renderer.feed(data + at, std::min(chunk, size - at));
 	renderer.finish();

@@ -10,7 +10,8 @@ Output standard_output(1);
 // The buffer is written before it is read, so it is left as it is.
 // cppcheck-suppress uninitMemberVar
 Output::Output(int fd) noexcept
-    : fd_(fd), block_(platform::is_terminal(fd) ? terminal_block : file_block)
+    : fd_(fd), terminal_(platform::is_terminal(fd)),
+      block_(terminal_ ? terminal_block : file_block)
 {
 }
 

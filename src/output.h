@@ -5,10 +5,6 @@
 
 #include <cstddef>
 
-// The longest line one row can make: a reset and a rendition before each of
-// its 80 cells, every cell written, and the line end.
-inline constexpr std::size_t longest_line = 80 * (1 + 8) + 1;
-
 // Output to a file or a pipe goes out in blocks of exactly 512 bytes, and
 // what is left at the end. A terminal gets larger writes, and everything
 // pending whenever a block of input has been rendered or a message is about
@@ -20,17 +16,19 @@ class Output {
 public:
 	static constexpr std::size_t file_block = 512;
 	static constexpr std::size_t terminal_block = std::size_t{64} * 1024;
+	// What space() always has room for.
+	static constexpr std::size_t room = 1024;
 
 	// Writes to the open descriptor fd, which may also be closed.
 	explicit Output(int fd) noexcept;
 	Output(const Output &) = delete;
 	Output &operator=(const Output &) = delete;
 
-	bool terminal() const { return block_ == terminal_block; }
+	bool terminal() const { return terminal_; }
 	bool failed() const { return failed_; }
 
-	// Where the next bytes go: room for at least longest_line of them,
-	// taken into the output by commit().
+	// Where the next bytes go, room bytes of them at most, taken into the
+	// output by commit().
 	char *space() { return buffer_ + pending_; }
 	void commit(const char *end)
 	{
@@ -39,7 +37,7 @@ public:
 			write_blocks();
 	}
 
-	// Text of at most longest_line bytes.
+	// Text of at most room bytes.
 	void put(const char *text);
 
 	// Writes everything pending now.
@@ -57,10 +55,11 @@ private:
 	void write_out(const char *bytes, std::size_t count);
 
 	int fd_;
+	bool terminal_;
 	std::size_t block_;
 	std::size_t pending_ = 0;
 	bool failed_ = false;
-	char buffer_[terminal_block + longest_line];
+	char buffer_[terminal_block + room];
 };
 
 // quilm's standard output.

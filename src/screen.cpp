@@ -15,9 +15,8 @@ namespace {
 constexpr std::size_t row_cells = ScreenRenderer::row_cells;
 constexpr std::size_t row_bytes = ScreenRenderer::row_bytes;
 
-// A row is rendered straight into the output, which must have room for the
-// longest line: a reset and a rendition (8 bytes) before every cell.
-static_assert(longest_line >= row_cells * (1 + 8) + 1);
+// A row is rendered straight into the output.
+static_assert(ScreenRenderer::longest_line <= Output::room);
 
 // What each character byte shows as: the character once its top bit is
 // dropped, or a space for the blanks (the controls, space and DEL).
@@ -64,15 +63,19 @@ char *put_cells(const unsigned char *cell, std::size_t count, int *attribute,
 }
 
 template <bool with_attributes>
-void put_rows(const unsigned char *rows, std::size_t count, int *attribute,
-	      Output &out)
+void render_cells(const unsigned char *cells, std::size_t count, int *attribute,
+		  Output &out)
 {
-	for (; count > 0; --count, rows += row_bytes) {
+	for (std::size_t rows = count / row_cells; rows > 0;
+	     --rows, cells += row_bytes) {
 		char *line_end = put_cells<with_attributes>(
-			rows, row_cells, attribute, out.space());
+			cells, row_cells, attribute, out.space());
 		*line_end++ = '\n';
 		out.commit(line_end);
 	}
+	if (count % row_cells > 0)
+		out.commit(put_cells<with_attributes>(cells, count % row_cells,
+						      attribute, out.space()));
 }
 
 // The attribute in force on the console, from the first file to the last.
@@ -80,12 +83,11 @@ int console_attribute = normal_attribute;
 
 } // namespace
 
-void ScreenRenderer::put_rows(const unsigned char *rows, std::size_t count)
+ScreenRenderer::ScreenRenderer(Output &out, int *attribute,
+			       bool with_attributes)
+    : out_(out), attribute_(attribute),
+      render_(with_attributes ? render_cells<true> : render_cells<false>)
 {
-	if (ansi_mode)
-		::put_rows<true>(rows, count, attribute_, out_);
-	else
-		::put_rows<false>(rows, count, attribute_, out_);
 }
 
 void ScreenRenderer::feed(const unsigned char *bytes, std::size_t count)
@@ -99,23 +101,17 @@ void ScreenRenderer::feed(const unsigned char *bytes, std::size_t count)
 		count -= taken;
 		if (row_filled_ < row_bytes)
 			return;
-		put_rows(row_, 1);
+		render_(row_, row_cells, attribute_, out_);
 		row_filled_ = 0;
 	}
-	put_rows(bytes, count / row_bytes);
+	render_(bytes, count / row_bytes * row_cells, attribute_, out_);
 	row_filled_ = count % row_bytes;
 	std::memcpy(row_, bytes + count - row_filled_, row_filled_);
 }
 
 void ScreenRenderer::finish()
 {
-	const std::size_t cells = row_filled_ / 2;
-	char *const line_end =
-		ansi_mode
-			? put_cells<true>(row_, cells, attribute_, out_.space())
-			: put_cells<false>(row_, cells, attribute_,
-					   out_.space());
-	out_.commit(line_end);
+	render_(row_, row_filled_ / 2, attribute_, out_);
 	row_filled_ = 0;
 }
 
@@ -129,7 +125,8 @@ bool show_screen_file(const char *path)
 	// One block serves every file, since only one is open at a time. A
 	// short read, as from a pipe, is rendered as it comes.
 	static unsigned char block[64 * 1024];
-	ScreenRenderer renderer(standard_output, &console_attribute);
+	ScreenRenderer renderer(standard_output, &console_attribute,
+				ansi_mode != 0);
 	bool read_failed = false;
 	while (!standard_output.failed()) {
 		const long count =

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 
+#include "attribute.h"
 #include "output.h"
 
 // Non-zero when escape sequences for the cell attributes are to be written.
@@ -22,20 +23,21 @@ inline constexpr int normal_attribute = 0x07;
 
 // Renders one screen image onto out as its bytes arrive, in pieces of any
 // size. The top bit of every character is dropped, characters that fall on
-// 00-20 or 7F are blanks, and blanks at the end of a row are left out. In
-// ANSI mode an attribute that differs from *attribute, the one in force on
-// the console, is written with put_attribute and becomes the one in force.
-// A row is written as soon as its last cell has arrived; only the cells of
-// a row under way wait, at most 159 bytes.
+// 00-20 or 7F are blanks, and blanks at the end of a row are left out.
+// With attributes (ANSI mode), an attribute that differs from *attribute,
+// the one in force on the console, is written with put_attribute and
+// becomes the one in force. A row is written as soon as its last cell has
+// arrived; only the cells of a row under way wait, at most 159 bytes.
 class ScreenRenderer {
 public:
 	static constexpr std::size_t row_cells = 80;
 	static constexpr std::size_t row_bytes = 2 * row_cells;
+	// The longest line a row can make: each of its cells after a change of
+	// attribute, and the line end.
+	static constexpr std::size_t longest_line =
+		row_cells * (1 + longest_attribute_sequence) + 1;
 
-	ScreenRenderer(Output &out, int *attribute)
-	    : out_(out), attribute_(attribute)
-	{
-	}
+	ScreenRenderer(Output &out, int *attribute, bool with_attributes);
 
 	void feed(const unsigned char *bytes, std::size_t count);
 
@@ -44,10 +46,15 @@ public:
 	void finish();
 
 private:
-	void put_rows(const unsigned char *rows, std::size_t count);
+	// Puts count cells onto out: each complete row as a line, then the
+	// cells left over, without a line end. Chosen for the mode once.
+	using CellRenderer = void (*)(const unsigned char *cells,
+				      std::size_t count, int *attribute,
+				      Output &out);
 
 	Output &out_;
 	int *attribute_;
+	CellRenderer render_;
 	unsigned char row_[row_bytes] = {};
 	std::size_t row_filled_ = 0;
 };

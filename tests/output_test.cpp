@@ -47,7 +47,7 @@ protected:
 	std::vector<std::size_t> writes()
 	{
 		std::vector<std::size_t> sizes;
-		static char buffer[Output::terminal_block + longest_line];
+		static char buffer[Output::terminal_block + Output::room];
 		ssize_t count = 0;
 		while ((count = recv(ends_[1], buffer, sizeof buffer,
 				     MSG_DONTWAIT)) > 0)
@@ -71,7 +71,8 @@ TEST_F(WriteSizes, FullBlocksThenTheRest)
 	out.input_rendered();
 	out.put(std::string(211, 'a').c_str());
 	EXPECT_EQ(writes(), Sizes{}) << "511 bytes written before a flush";
-	out.put(std::string(longest_line, 'b').c_str()); // 1232 pending
+	out.put(std::string(ScreenRenderer::longest_line, 'b')
+			.c_str()); // 1232 pending
 	EXPECT_EQ(writes(), (Sizes{512, 512}));
 	out.put(std::string(304, 'c').c_str()); // 208 + 304: exactly a block
 	EXPECT_EQ(writes(), Sizes{512}) << "a full block waited";
@@ -187,7 +188,7 @@ struct FencedOutput {
 
 	static constexpr unsigned char fence_byte = 0xA5;
 	Output out;
-	unsigned char fence[longest_line];
+	unsigned char fence[ScreenRenderer::longest_line];
 };
 
 // A terminal's block is large, and the longest lines must still fit behind
@@ -201,13 +202,11 @@ TEST(TerminalOutput, LongestLinesFitBehindAFullBlock)
 	terminal.drain().start();
 	const auto fenced = std::make_unique<FencedOutput>(terminal.fd());
 	ASSERT_TRUE(fenced->out.terminal());
-	ansi_mode = 1;
 	int attribute = normal_attribute;
-	ScreenRenderer renderer(fenced->out, &attribute);
+	ScreenRenderer renderer(fenced->out, &attribute, true);
 	renderer.feed(reinterpret_cast<const unsigned char *>(image.data()),
 		      image.size());
 	renderer.finish();
-	ansi_mode = 0;
 	EXPECT_TRUE(fenced->fence_intact()) << "wrote past the output buffer";
 	fenced->out.flush();
 	terminal.close_terminal_side();
@@ -317,13 +316,13 @@ TEST(OutputFailure, NoWriteIsTriedAfterTheFirstFailure)
 	while (write(ends[1], filler.data(), filler.size()) > 0) {
 	}
 	Output out(ends[1]);
-	out.put(std::string(longest_line, 'a').c_str());
+	out.put(std::string(ScreenRenderer::longest_line, 'a').c_str());
 	EXPECT_TRUE(out.failed()) << "a write into a full pipe succeeded";
 
 	char buffer[4096];
 	while (read(ends[0], buffer, sizeof buffer) > 0) {
 	}
-	out.put(std::string(longest_line, 'b').c_str());
+	out.put(std::string(ScreenRenderer::longest_line, 'b').c_str());
 	out.flush();
 	EXPECT_EQ(read(ends[0], buffer, sizeof buffer), -1)
 		<< "written after the failure";

@@ -50,14 +50,14 @@ struct Rendering {
 	int attribute = 0;
 };
 
-Rendering render(const std::string &image, std::size_t chunk = 65536,
-		 int attribute = normal_attribute)
+Rendering render(const std::string &image, bool with_attributes,
+		 std::size_t chunk = 65536, int attribute = normal_attribute)
 {
 	const Capture capture;
 	Rendering rendering;
 	{
 		Output out(capture.fd());
-		ScreenRenderer renderer(out, &attribute);
+		ScreenRenderer renderer(out, &attribute, with_attributes);
 		for (std::size_t at = 0; at < image.size(); at += chunk) {
 			const std::string piece = image.substr(at, chunk);
 			renderer.feed(reinterpret_cast<const unsigned char *>(
@@ -72,11 +72,7 @@ Rendering render(const std::string &image, std::size_t chunk = 65536,
 	return rendering;
 }
 
-class Renderer : public testing::TestWithParam<int> {
-protected:
-	void SetUp() override { ansi_mode = GetParam(); }
-	void TearDown() override { ansi_mode = 0; }
-};
+class Renderer : public testing::TestWithParam<bool> {};
 
 // Pieces that end inside a cell, one byte short of a row, exactly on a
 // row, one byte into the next and inside the last, incomplete row render
@@ -87,13 +83,14 @@ TEST_P(Renderer, PiecesOfAnySize)
 		cells("ab ", 0x07) + cells("cd" + std::string(75, ' '), 0x70) +
 		cells("e", 0x70) + cells("f" + std::string(78, ' '), 0x0F) +
 		row("g", 0x8F) + cells("h  i", 0x07) + "j";
+	const bool with_attributes = GetParam();
 	const std::string expected =
-		ansi_mode ? "ab " RESET REVERSE "cd\ne" RESET BOLD
-			    "f\n" RESET BLINK "g\n" RESET "h  i"
-			  : "ab cd\nef\ng\nh  i";
+		with_attributes ? "ab " RESET REVERSE "cd\ne" RESET BOLD
+				  "f\n" RESET BLINK "g\n" RESET "h  i"
+				: "ab cd\nef\ng\nh  i";
 	for (const std::size_t chunk :
 	     {1UL, 3UL, 159UL, 160UL, 161UL, 319UL, 320UL, 481UL}) {
-		EXPECT_EQ(render(image, chunk).text, expected)
+		EXPECT_EQ(render(image, with_attributes, chunk).text, expected)
 			<< chunk << " bytes a piece";
 	}
 }
@@ -103,9 +100,7 @@ TEST_P(Renderer, PiecesOfAnySize)
 // blocks at many offsets. They come out whole and in order.
 TEST(RendererAnsi, LinesLongerThanABlock)
 {
-	ansi_mode = 1;
-	const Rendering rendering = render(repeated(dense_row, 12));
-	ansi_mode = 0;
+	const Rendering rendering = render(repeated(dense_row, 12), true);
 	EXPECT_EQ(rendering.text, repeated(dense_line, 12));
 }
 
@@ -113,16 +108,14 @@ TEST(RendererAnsi, LinesLongerThanABlock)
 // change and receives the last one.
 TEST(RendererAnsi, AttributeInForceComesAndGoesThroughTheCaller)
 {
-	ansi_mode = 1;
 	const Rendering rendering =
-		render(row("menu", 0x70) + cells("x", 0x8F), 65536, 0x70);
-	ansi_mode = 0;
+		render(row("menu", 0x70) + cells("x", 0x8F), true, 65536, 0x70);
 	EXPECT_EQ(rendering.text, "menu\n" RESET BLINK "x");
 	EXPECT_EQ(rendering.attribute, 0x8F);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, Renderer, testing::Values(0, 1),
-			 [](const testing::TestParamInfo<int> &test) {
+INSTANTIATE_TEST_SUITE_P(Modes, Renderer, testing::Values(false, true),
+			 [](const testing::TestParamInfo<bool> &test) {
 				 return test.param ? "Ansi" : "Plain";
 			 });
 
