@@ -66,15 +66,9 @@ struct Case {
 	std::string out;
 	std::string err;
 	int status = 0;
-	std::string input;
-	Stdout output = Stdout::file;
 	int signal = 0;
-	bool input_stays_open = false;
-	bool input_unreadable = false;
-	bool input_closed = false;
-	bool sigpipe_ignored = false;
-	int open_files = 0;
-	std::chrono::seconds time_limit{20};
+	bool timed_out = false;
+	Conditions conditions;
 };
 
 std::ostream &operator<<(std::ostream &stream, const Case &c)
@@ -86,9 +80,14 @@ const Case cases[] = {
 	// The command line.
 
 	// Usage must go to stderr only and fail.
-	{.name = "no_arguments", .err = usage, .status = 1},
+	{.name = "no_arguments",
+	 .err = usage,
+	 .status = 1},
 	// "-a" alone names no file; no escape byte may be written.
-	{.name = "option_alone", .args = {"-a"}, .err = usage, .status = 1},
+	{.name = "option_alone",
+	 .args = {"-a"},
+	 .err = usage,
+	 .status = 1},
 	// Only the first argument is an option.
 	{.name = "second_option_is_a_file_name",
 	 .files = {{"s", hi}},
@@ -135,32 +134,28 @@ const Case cases[] = {
 	 .err = "Can't open x\nCan't open y\n",
 	 .status = 1},
 	// Blanks and line ends do not end the wait: input that holds only
-	// them and stays open keeps the program waiting until it is killed,
+	// them and stays open keeps the program waiting until its time is up,
 	// late enough for a slow start to have written the picture.
 	{.name = "pause_reads_through_white_space",
 	 .files = {{"s", hi}},
 	 .args = {"-a", "s"},
 	 .out = START "hi\n" RESET,
 	 .status = -1,
-	 .input = " \t\r\n\v\f\n",
-	 .signal = SIGKILL,
-	 .input_stays_open = true,
-	 .time_limit = std::chrono::seconds(3)},
+	 .timed_out = true,
+	 .conditions = {.input = " \t\r\n\v\f\n", .input_stays_open = true, .time_limit = std::chrono::seconds(3)}},
 	// ... and the end of the input does.
 	{.name = "pause_ends_at_the_end_of_input",
 	 .files = {{"s", hi}},
 	 .args = {"-a", "s"},
 	 .out = START "hi\n" RESET,
-	 .input = " \t\r\n\v\f\n"},
+	 .conditions = {.input = " \t\r\n\v\f\n"}},
 	// One typed character ends it, with no line end after it and the
 	// input still open.
 	{.name = "pause_ends_on_a_typed_character",
 	 .files = {{"s", hi}},
 	 .args = {"-a", "s"},
 	 .out = START "hi\n" RESET,
-	 .input = "x",
-	 .input_stays_open = true,
-	 .time_limit = std::chrono::seconds(5)},
+	 .conditions = {.input = "x", .input_stays_open = true, .time_limit = std::chrono::seconds(5)}},
 
 	// Ctrl-Z ends the wait: on Windows it ends the input, elsewhere it is
 	// a typed character.
@@ -168,9 +163,7 @@ const Case cases[] = {
 	 .files = {{"s", hi}},
 	 .args = {"-a", "s"},
 	 .out = START "hi\n" RESET,
-	 .input = "\x1a\r\n",
-	 .input_stays_open = true,
-	 .time_limit = std::chrono::seconds(5)},
+	 .conditions = {.input = "\x1a\r\n", .input_stays_open = true, .time_limit = std::chrono::seconds(5)}},
 	// Standard input that cannot be read ends the wait, and is a failure.
 	{.name = "pause_on_unreadable_input",
 	 .files = {{"s", hi}},
@@ -178,11 +171,13 @@ const Case cases[] = {
 	 .out = START "hi\n" RESET,
 	 .err = "Can't read standard input\n",
 	 .status = 1,
-	 .input_unreadable = true},
+	 .conditions = {.input_unreadable = true}},
 
 	// Rows and cells.
 
-	{.name = "empty_file", .files = {{"e", ""}}, .args = {"e"}},
+	{.name = "empty_file",
+	 .files = {{"e", ""}},
+	 .args = {"e"}},
 	{.name = "empty_file_ansi",
 	 .files = {{"e", ""}},
 	 .args = {"-a", "e"},
@@ -367,7 +362,7 @@ const Case cases[] = {
 	 .files = {{"a", row("first")}, {"b", row("second")}},
 	 .args = {"a", "b"},
 	 .out = "first\nsecond\n",
-	 .input_closed = true},
+	 .conditions = {.input_closed = true}},
 
 	// Failures: reported once, the run goes on, the status says so.
 
@@ -403,7 +398,7 @@ const Case cases[] = {
 	 .err = repeated("Can't open .\n", 20) +
 		repeated("Can't read /proc/self/mem\n", 20),
 	 .status = 1,
-	 .open_files = 16},
+	 .conditions = {.open_files = 16}},
 	// Output smaller than a block fails only when flushed at the end,
 	// after the other messages.
 	{.name = "output_full",
@@ -411,99 +406,81 @@ const Case cases[] = {
 	 .args = {"t", "missing"},
 	 .err = "Can't open missing\nCan't write output\n",
 	 .status = 1,
-	 .output = Stdout::full},
+	 .conditions = {.output = Stdout::full}},
 	// One byte more than a block: both writes fail, one message.
 	{.name = "output_full_one_block_and_a_byte",
 	 .files = {{"t", repeated(row(full), 6) + row(std::string(26, 'x'))}},
 	 .args = {"t"},
 	 .err = "Can't write output\n",
 	 .status = 1,
-	 .output = Stdout::full},
+	 .conditions = {.output = Stdout::full}},
 	// The first failed write ends the run: an endless image stops, and
 	// no further file is opened.
 	{.name = "output_full_stops_the_run",
 	 .args = {"/dev/zero", "missing"},
 	 .err = "Can't write output\n",
 	 .status = 1,
-	 .output = Stdout::full},
+	 .conditions = {.output = Stdout::full}},
 	// ... nor is there a wait, with input that would never end it.
 	{.name = "output_full_ansi_does_not_wait",
 	 .args = {"-a", "/dev/zero", "missing"},
 	 .err = "Can't write output\n",
 	 .status = 1,
-	 .output = Stdout::full,
-	 .input_stays_open = true},
+	 .conditions = {.input_stays_open = true, .output = Stdout::full}},
 	// ... nor when only the flush before the wait fails.
 	{.name = "output_full_small_ansi_does_not_wait",
 	 .files = {{"s", hi}},
 	 .args = {"-a", "s"},
 	 .err = "Can't write output\n",
 	 .status = 1,
-	 .output = Stdout::full,
-	 .input_stays_open = true,
-	 .time_limit = std::chrono::seconds(5)},
+	 .conditions = {.input_stays_open = true, .output = Stdout::full, .time_limit = std::chrono::seconds(5)}},
 	// With SIGPIPE ignored a dead reader is a failed write like any other.
 	{.name = "broken_pipe_with_sigpipe_ignored",
 	 .args = {"/dev/zero", "missing"},
 	 .err = "Can't write output\n",
 	 .status = 1,
-	 .output = Stdout::broken_pipe,
-	 .sigpipe_ignored = true},
+	 .conditions = {.output = Stdout::broken_pipe, .sigpipe_ignored = true}},
 	// Many failed writes still give one message.
 	{.name = "output_full_large",
 	 .files = {{"t", std::string(100, 'x') + std::string(64000, 'y')}},
 	 .args = {"t", "t"},
 	 .err = "Can't write output\n",
 	 .status = 1,
-	 .output = Stdout::full},
+	 .conditions = {.output = Stdout::full}},
 	{.name = "output_full_ansi",
 	 .files = {{"t", three_rows}},
 	 .args = {"-a", "t"},
 	 .err = "Can't write output\n",
 	 .status = 1,
-	 .input = "x\n",
-	 .output = Stdout::full},
+	 .conditions = {.input = "x\n", .output = Stdout::full}},
 	{.name = "output_closed",
 	 .files = {{"t", three_rows}},
 	 .args = {"t"},
 	 .err = "Can't write output\n",
 	 .status = 1,
-	 .output = Stdout::closed},
+	 .conditions = {.output = Stdout::closed}},
 	// Nothing to write is no failed write.
 	{.name = "output_closed_nothing_written",
 	 .files = {{"e", ""}},
 	 .args = {"e"},
-	 .output = Stdout::closed},
+	 .conditions = {.output = Stdout::closed}},
 	// A reader that went away ends the program quietly, as for any filter.
 	{.name = "broken_pipe",
 	 .files = {{"t", three_rows}},
 	 .args = {"t"},
 	 .status = -1,
-	 .output = Stdout::broken_pipe,
-	 .signal = SIGPIPE},
+	 .signal = SIGPIPE,
+	 .conditions = {.output = Stdout::broken_pipe}},
 };
 
 // Why a case cannot run on this system, or nothing when it can.
-const char *needs_posix(const Case &c)
+const char *cannot_run_here(const Case &c)
 {
+	if (const char *reason = unsupported_here(c.args, c.conditions))
+		return reason;
 #ifdef _WIN32
-	if (c.output == Stdout::full)
-		return "/dev/full";
-	if (c.output == Stdout::closed)
-		return "a closed standard output";
-	if (c.signal == SIGPIPE || c.sigpipe_ignored)
-		return "SIGPIPE";
-	if (c.open_files != 0)
-		return "a descriptor limit";
-	if (c.input_unreadable)
-		return "a directory as standard input";
-	if (c.input_closed)
-		return "a closed standard input";
-	for (const std::string &arg : c.args)
-		if (arg.rfind("/proc/", 0) == 0 || arg.rfind("/dev/", 0) == 0)
-			return "the files in /proc and /dev";
-#else
-	static_cast<void>(c);
+	if (c.signal != 0)
+		return "a program ended by a signal";
 #endif
 	return nullptr;
 }
@@ -530,22 +507,14 @@ class CommandLine : public testing::TestWithParam<Case> {};
 TEST_P(CommandLine, Run)
 {
 	const Case &c = GetParam();
-	if (const char *reason = needs_posix(c))
-		GTEST_SKIP() << "needs a POSIX system: " << reason;
-	const Outcome outcome =
-		run_quilm(c.files, c.args,
-			  {.input = c.input,
-			   .input_stays_open = c.input_stays_open,
-			   .input_unreadable = c.input_unreadable,
-			   .input_closed = c.input_closed,
-			   .output = c.output,
-			   .sigpipe_ignored = c.sigpipe_ignored,
-			   .open_files = c.open_files,
-			   .time_limit = c.time_limit});
+	if (const char *reason = cannot_run_here(c))
+		GTEST_SKIP() << "this system has no " << reason;
+	const Outcome outcome = run_quilm(c.files, c.args, c.conditions);
 	EXPECT_EQ(outcome.out, as_written(c.out));
 	EXPECT_EQ(outcome.err, as_written(c.err));
 	EXPECT_EQ(outcome.status, c.status);
 	EXPECT_EQ(outcome.signal, c.signal);
+	EXPECT_EQ(outcome.timed_out, c.timed_out);
 }
 
 std::string case_name(const testing::TestParamInfo<Case> &test)
@@ -596,7 +565,7 @@ const Case windows_cases[] = {
 	 .args = {"t", "t"},
 	 .err = "Can't write output\n",
 	 .status = 1,
-	 .output = Stdout::broken_pipe},
+	 .conditions = {.output = Stdout::broken_pipe}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, CommandLine, testing::ValuesIn(windows_cases),

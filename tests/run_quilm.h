@@ -11,11 +11,7 @@
 #include <utility>
 #include <vector>
 
-// Windows has no such signals; a run killed at its time limit says
-// SIGKILL there too.
-#ifndef SIGKILL
-#define SIGKILL 9
-#endif
+// Windows has no SIGPIPE; cases that expect it do not run there.
 #ifndef SIGPIPE
 #define SIGPIPE 13
 #endif
@@ -35,13 +31,15 @@ enum class Stdout {
 	full,        // /dev/full: every write fails
 	closed,      // no descriptor 1 at all
 	broken_pipe, // a pipe nobody reads
+	terminal,    // a pseudo-terminal, read through a QuilmProcess
 };
 
 struct Outcome {
 	std::string out;
 	std::string err;
-	int status = -1; // the exit status, or -1 when killed by a signal
-	int signal = 0;  // the signal that ended the program, if one did
+	int status = -1;        // the exit status, or -1 when it did not exit
+	int signal = 0;         // the signal that ended the program, if one did
+	bool timed_out = false; // still running at the time limit, and ended
 };
 
 // A fresh directory under the system's temporary one, removed with its
@@ -78,9 +76,8 @@ struct RunDirectories {
 	ScratchDirectory streams;
 };
 
-// What the program runs under, besides its files and arguments. On Windows
-// the input and the time limit are all there is; the rest needs a POSIX
-// system.
+// What the program runs under, besides its files and arguments. Not every
+// system can make all of them: see unsupported_here.
 struct Conditions {
 	std::string input; // standard input
 	// A pipe holding the input that never ends: the write end stays open.
@@ -89,16 +86,25 @@ struct Conditions {
 	bool input_unreadable = false;
 	// No descriptor 0 at all.
 	bool input_closed = false;
+	// Standard input and standard error on the pseudo-terminal instead;
+	// standard output goes there with Stdout::terminal.
+	bool input_on_terminal = false;
+	bool errors_on_terminal = false;
 	Stdout output = Stdout::file;
 	bool sigpipe_ignored = false; // as a parent may leave it
 	int open_files = 0;           // the descriptor limit, if not 0
 	// Called with the path of standard output while the program runs,
 	// its input a pipe that ends when this returns.
 	std::function<void(const std::string &)> while_running;
-	// A run still going after this long is killed, and its outcome says
-	// SIGKILL.
+	// A run still going after this long is ended, and its outcome says it
+	// timed out.
 	std::chrono::seconds time_limit{20};
 };
+
+// What this system lacks to run quilm with args under the conditions, or
+// nullptr when it has it all. run_quilm refuses what it cannot make.
+const char *unsupported_here(const std::vector<std::string> &args,
+			     const Conditions &conditions);
 
 // The words of the command that runs quilm with args: the emulator's first
 // where the build host cannot run quilm itself.

@@ -1,19 +1,22 @@
 // Running quilm on a POSIX system: fork, exec and the descriptors set up
-// in between.
-#include "run_quilm.h"
-
+// in between, on a pseudo-terminal where a stream is to be one.
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
+#include "quilm_process.h"
+
 namespace {
+
+using namespace std::chrono_literals;
 
 [[noreturn]] void fail_in_child(const char *what)
 {
@@ -30,34 +33,44 @@ void redirect(int target, const std::string &path, int flags)
 	close(fd);
 }
 
-// The status of child once it ends, killing it after limit.
-int wait_at_most(pid_t child, std::chrono::seconds limit)
+void move_to(int fd, int target)
 {
-	const auto deadline = std::chrono::steady_clock::now() + limit;
-	int wait_status = 0;
-	for (;;) {
-		const pid_t ended = waitpid(child, &wait_status, WNOHANG);
-		if (ended == child)
-			return wait_status;
-		if (ended < 0)
-			throw std::runtime_error("waitpid failed");
-		if (std::chrono::steady_clock::now() > deadline)
-			kill(child, SIGKILL);
-		std::this_thread::sleep_for(std::chrono::milliseconds(2));
-	}
+	if (dup2(fd, target) < 0)
+		fail_in_child("dup2");
+	close(fd);
+}
+
+bool uses_terminal(const Conditions &conditions)
+{
+	return conditions.output == Stdout::terminal ||
+	       conditions.input_on_terminal || conditions.errors_on_terminal;
+}
+
+// The terminal shows the program's bytes as written: no echo, no LF to
+// CR LF.
+void make_terminal_raw()
+{
+	termios settings{};
+	tcgetattr(STDIN_FILENO, &settings);
+	settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+	settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+	tcsetattr(STDIN_FILENO, TCSANOW, &settings);
 }
 
 } // namespace
 
-Outcome run_quilm(const std::vector<Fixture> &fixtures,
-		  const std::vector<std::string> &args,
-		  const Conditions &conditions)
+const char *unsupported_here(const std::vector<std::string> & /*args*/,
+			     const Conditions & /*conditions*/)
+{
+	return nullptr;
+}
+
+QuilmProcess::QuilmProcess(const RunDirectories &run,
+			   const std::vector<std::string> &args,
+			   const Conditions &conditions)
+    : run_(run), conditions_(conditions)
 {
 	const Stdout output = conditions.output;
-	const RunDirectories run(fixtures, conditions.input);
-	const std::string out_path = run.stream("stdout");
-	const std::string err_path = run.stream("stderr");
-
 	// The read end is closed before the program starts, so its very
 	// first write finds no reader.
 	int unread_pipe[2] = {-1, -1};
@@ -66,34 +79,40 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 			throw std::runtime_error("pipe failed");
 		close(unread_pipe[0]);
 	}
-	// Its write end stays open here until the program has ended.
-	int open_input[2] = {-1, -1};
+	// Its write end stays open here until the input is ended.
+	int input_pipe[2] = {-1, -1};
 	const bool input_is_pipe =
 		conditions.input_stays_open || conditions.while_running;
-	if (input_is_pipe && pipe(open_input) != 0)
+	if (input_is_pipe && pipe(input_pipe) != 0)
 		throw std::runtime_error("pipe failed");
 
-	const pid_t child = fork();
-	if (child < 0)
+	// A pseudo-terminal is made the child's controlling terminal and
+	// all three of its streams, which the rest of the set-up may change.
+	child_ = uses_terminal(conditions)
+			 ? forkpty(&terminal_, nullptr, nullptr, nullptr)
+			 : fork();
+	if (child_ < 0)
 		throw std::runtime_error("fork failed");
-	if (child == 0) {
+	if (child_ == 0) {
+		if (uses_terminal(conditions))
+			make_terminal_raw();
 		signal(SIGPIPE, conditions.sigpipe_ignored ? SIG_IGN : SIG_DFL);
 		if (input_is_pipe) {
-			if (dup2(open_input[0], STDIN_FILENO) < 0)
-				fail_in_child("dup2");
-			close(open_input[0]);
-			close(open_input[1]);
+			close(input_pipe[1]);
+			move_to(input_pipe[0], STDIN_FILENO);
 		} else if (conditions.input_closed) {
 			close(STDIN_FILENO);
 		} else if (conditions.input_unreadable) {
 			redirect(STDIN_FILENO, run.streams.path(), O_RDONLY);
-		} else {
+		} else if (!conditions.input_on_terminal) {
 			redirect(STDIN_FILENO, run.stream("stdin"), O_RDONLY);
 		}
-		redirect(STDERR_FILENO, err_path, O_WRONLY | O_CREAT | O_TRUNC);
+		if (!conditions.errors_on_terminal)
+			redirect(STDERR_FILENO, run.stream("stderr"),
+				 O_WRONLY | O_CREAT | O_TRUNC);
 		switch (output) {
 		case Stdout::file:
-			redirect(STDOUT_FILENO, out_path,
+			redirect(STDOUT_FILENO, run.stream("stdout"),
 				 O_WRONLY | O_CREAT | O_TRUNC);
 			break;
 		case Stdout::full:
@@ -103,9 +122,9 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 			close(STDOUT_FILENO);
 			break;
 		case Stdout::broken_pipe:
-			if (dup2(unread_pipe[1], STDOUT_FILENO) < 0)
-				fail_in_child("dup2");
-			close(unread_pipe[1]);
+			move_to(unread_pipe[1], STDOUT_FILENO);
+			break;
+		case Stdout::terminal:
 			break;
 		}
 		if (chdir(run.files.path().c_str()) != 0)
@@ -127,27 +146,109 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 	if (output == Stdout::broken_pipe)
 		close(unread_pipe[1]);
 	if (input_is_pipe) {
-		close(open_input[0]);
+		close(input_pipe[0]);
+		input_writer_ = input_pipe[1];
 		// Small enough for the pipe to take it all before the program
 		// reads any of it.
 		const std::string &input = conditions.input;
-		if (write(open_input[1], input.data(), input.size()) !=
+		if (write(input_writer_, input.data(), input.size()) !=
 		    static_cast<ssize_t>(input.size()))
 			throw std::runtime_error("cannot write the input");
 	}
-	if (conditions.while_running) {
-		conditions.while_running(out_path);
-		close(open_input[1]);
-	}
+}
 
-	const int wait_status = wait_at_most(child, conditions.time_limit);
-	if (conditions.input_stays_open)
-		close(open_input[1]);
+QuilmProcess::~QuilmProcess()
+{
+	if (child_ > 0 && !ended_) {
+		kill(child_, SIGKILL);
+		waitpid(child_, nullptr, 0);
+	}
+	if (input_writer_ >= 0)
+		close(input_writer_);
+	if (terminal_ >= 0)
+		close(terminal_);
+}
+
+std::string QuilmProcess::read_until(const std::string &expected,
+				     std::chrono::milliseconds limit)
+{
+	const auto deadline = std::chrono::steady_clock::now() + limit;
+	while (shown_.find(expected) == std::string::npos) {
+		const auto left =
+			std::chrono::duration_cast<std::chrono::milliseconds>(
+				deadline - std::chrono::steady_clock::now());
+		if (left <= 0ms)
+			break;
+		pollfd ready{terminal_, POLLIN, 0};
+		if (poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+			break;
+		char buffer[4096];
+		const ssize_t count = read(terminal_, buffer, sizeof buffer);
+		// Nothing more once the program has gone and closed its side.
+		if (count <= 0)
+			break;
+		shown_.append(buffer, static_cast<std::size_t>(count));
+	}
+	return shown_;
+}
+
+void QuilmProcess::type(const std::string &keys)
+{
+	if (write(terminal_, keys.data(), keys.size()) !=
+	    static_cast<ssize_t>(keys.size()))
+		throw std::runtime_error("cannot type into the terminal");
+}
+
+bool QuilmProcess::ended_within(std::chrono::milliseconds limit)
+{
+	const auto deadline = std::chrono::steady_clock::now() + limit;
+	while (!ended_) {
+		const pid_t ended = waitpid(child_, &wait_status_, WNOHANG);
+		if (ended < 0)
+			throw std::runtime_error("waitpid failed");
+		ended_ = ended == child_;
+		if (!ended_ && std::chrono::steady_clock::now() > deadline)
+			return false;
+		if (!ended_)
+			std::this_thread::sleep_for(2ms);
+	}
+	return true;
+}
+
+int QuilmProcess::status_within(std::chrono::milliseconds limit)
+{
+	if (!ended_within(limit) || !WIFEXITED(wait_status_))
+		return -1;
+	return WEXITSTATUS(wait_status_);
+}
+
+Outcome QuilmProcess::finish()
+{
+	if (conditions_.while_running) {
+		conditions_.while_running(run_.stream("stdout"));
+		close(input_writer_);
+		input_writer_ = -1;
+	}
 	Outcome outcome;
-	run.collect(outcome);
-	if (WIFEXITED(wait_status))
-		outcome.status = WEXITSTATUS(wait_status);
-	else if (WIFSIGNALED(wait_status))
-		outcome.signal = WTERMSIG(wait_status);
+	if (!ended_within(conditions_.time_limit)) {
+		kill(child_, SIGKILL);
+		waitpid(child_, nullptr, 0);
+		ended_ = true;
+		outcome.timed_out = true;
+	} else if (WIFEXITED(wait_status_)) {
+		outcome.status = WEXITSTATUS(wait_status_);
+	} else if (WIFSIGNALED(wait_status_)) {
+		outcome.signal = WTERMSIG(wait_status_);
+	}
+	run_.collect(outcome);
 	return outcome;
+}
+
+Outcome run_quilm(const std::vector<Fixture> &fixtures,
+		  const std::vector<std::string> &args,
+		  const Conditions &conditions)
+{
+	const RunDirectories run(fixtures, conditions.input);
+	QuilmProcess quilm(run, args, conditions);
+	return quilm.finish();
 }

@@ -60,15 +60,44 @@ HANDLE inherited_file(const std::string &path, DWORD access, DWORD creation)
 
 } // namespace
 
+const char *unsupported_here(const std::vector<std::string> &args,
+			     const Conditions &conditions)
+{
+	switch (conditions.output) {
+	case Stdout::full:
+		return "/dev/full";
+	case Stdout::closed:
+		return "closed standard output";
+	case Stdout::terminal:
+		return "pseudo-terminal";
+	case Stdout::file:
+	case Stdout::broken_pipe:
+		break;
+	}
+	if (conditions.input_on_terminal || conditions.errors_on_terminal)
+		return "pseudo-terminal";
+	if (conditions.sigpipe_ignored)
+		return "SIGPIPE";
+	if (conditions.open_files != 0)
+		return "descriptor limit";
+	if (conditions.input_unreadable)
+		return "directory to read as standard input";
+	if (conditions.input_closed)
+		return "closed standard input";
+	for (const std::string &arg : args)
+		if (arg.rfind("/proc/", 0) == 0 || arg.rfind("/dev/", 0) == 0)
+			return "/proc and /dev";
+	return nullptr;
+}
+
 Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		  const std::vector<std::string> &args,
 		  const Conditions &conditions)
 {
+	if (const char *lacking = unsupported_here(args, conditions))
+		throw std::logic_error(std::string("this system has no ") +
+				       lacking);
 	const bool broken_pipe = conditions.output == Stdout::broken_pipe;
-	if ((conditions.output != Stdout::file && !broken_pipe) ||
-	    conditions.sigpipe_ignored || conditions.open_files != 0 ||
-	    conditions.input_unreadable)
-		throw std::logic_error("these conditions need a POSIX system");
 	const RunDirectories run(fixtures, conditions.input);
 	const std::string out_path = run.stream("stdout");
 
@@ -137,7 +166,7 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 	if (WaitForSingleObject(process.hProcess, limit) == WAIT_TIMEOUT) {
 		TerminateProcess(process.hProcess, 1);
 		WaitForSingleObject(process.hProcess, INFINITE);
-		outcome.signal = SIGKILL;
+		outcome.timed_out = true;
 	} else {
 		DWORD status = 0;
 		GetExitCodeProcess(process.hProcess, &status);

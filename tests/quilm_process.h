@@ -1,0 +1,55 @@
+// quilm running on a POSIX system under its conditions: the one way the
+// tests start it there. Where a standard stream is on a pseudo-terminal the
+// test reads what it shows and types into it while it runs.
+#ifndef QUILM_TESTS_QUILM_PROCESS_H
+#define QUILM_TESTS_QUILM_PROCESS_H
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "run_quilm.h"
+
+class QuilmProcess {
+public:
+	// Starts quilm with args in run's fixture directory, its standard
+	// streams as the conditions say. Files go to run's streams.
+	QuilmProcess(const RunDirectories &run,
+		     const std::vector<std::string> &args,
+		     const Conditions &conditions);
+	// A program still running is killed.
+	~QuilmProcess();
+	QuilmProcess(const QuilmProcess &) = delete;
+	QuilmProcess &operator=(const QuilmProcess &) = delete;
+
+	// Everything the terminal has shown, once it shows expected or the
+	// time is up.
+	std::string
+	read_until(const std::string &expected,
+		   std::chrono::milliseconds limit = std::chrono::seconds(5));
+	void type(const std::string &keys);
+
+	// The exit status once the program has ended, or -1 while it still
+	// runs after limit or when it ended otherwise.
+	int status_within(std::chrono::milliseconds limit);
+
+	// Calls the conditions' while_running, ends the input, waits for the
+	// program at most the time limit and collects what it wrote.
+	Outcome finish();
+
+private:
+	bool ended_within(std::chrono::milliseconds limit);
+
+	const RunDirectories &run_;
+	Conditions conditions_;
+	pid_t child_ = -1;
+	int terminal_ = -1;     // the pseudo-terminal's master side
+	int input_writer_ = -1; // the write end of an input pipe
+	int wait_status_ = 0;
+	bool ended_ = false;
+	std::string shown_;
+};
+
+#endif
