@@ -22,12 +22,3 @@ endforeach()
 if(CPACK_GENERATOR STREQUAL "DEB")
 	file(REMOVE_RECURSE "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/share/licenses")
 endif()
-
-# A zip keeps each file's time as it was staged; they are made the
-# release's, as in the other packages.
-if(CPACK_GENERATOR STREQUAL "ZIP" AND DEFINED ENV{SOURCE_DATE_EPOCH})
-	file(GLOB_RECURSE staged LIST_DIRECTORIES true
-		"${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
-	execute_process(COMMAND touch -h -d "@$ENV{SOURCE_DATE_EPOCH}" ${staged}
-		"${CPACK_TEMPORARY_INSTALL_DIRECTORY}" COMMAND_ERROR_IS_FATAL ANY)
-endif()
