@@ -9,17 +9,21 @@
 #include "attribute.h"
 #include "cells.h"
 #include "output.h"
+#include "run_quilm.h"
 #include "screen.h"
 
 namespace {
 
-// Output to a temporary file, read back whole.
+// Output to a file of a scratch directory, read back whole. (The C
+// library's tmpfile will not do: on Windows it names its files in the root
+// of the drive, where the test programs running at once collide.)
 class Capture {
 public:
-	Capture() : file_(std::tmpfile())
+	Capture()
+	    : file_(std::fopen((directory_.path() + "/output").c_str(), "w+b"))
 	{
 		if (file_ == nullptr)
-			throw std::runtime_error("tmpfile failed");
+			throw std::runtime_error("cannot make the output file");
 	}
 	~Capture() { std::fclose(file_); }
 	Capture(const Capture &) = delete;
@@ -40,6 +44,7 @@ public:
 	}
 
 private:
+	ScratchDirectory directory_;
 	std::FILE *file_;
 };
 
