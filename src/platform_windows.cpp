@@ -1,7 +1,7 @@
-// The platform on Windows: the shell leaves wildcards to the program, names
-// are UTF-16, standard output and standard error are the C library's text
-// streams, which write LF as CR LF, and a console interprets escape
-// sequences only when asked to.
+// The platform on Windows: the shell leaves wildcards to the program (see
+// wildcards_windows.cpp), names are UTF-16, standard output and standard
+// error are the C library's text streams, which write LF as CR LF, and a
+// console interprets escape sequences only when asked to.
 #include "platform.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -15,18 +15,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cwctype>
 #include <deque>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "utf8_windows.h"
+#include "wildcards_windows.h"
+
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
 #endif
-
-namespace platform {
-namespace {
 
 std::wstring wide(const std::string &text)
 {
@@ -52,83 +51,8 @@ std::string utf8(const wchar_t *text)
 	return converted;
 }
 
-// Whether name matches pattern, where * stands for any run of characters
-// and ? for any one; letters match in either case, as Windows names do.
-bool matches(const wchar_t *pattern, const wchar_t *name)
-{
-	const wchar_t *star = nullptr;
-	const wchar_t *star_matched = nullptr;
-	while (*name != L'\0') {
-		if (*pattern == L'*') {
-			star = pattern++;
-			star_matched = name;
-		} else if (*pattern == L'?' ||
-			   std::towlower(*pattern) == std::towlower(*name)) {
-			++pattern;
-			++name;
-		} else if (star != nullptr) {
-			// Let the last * take one character more.
-			pattern = star + 1;
-			name = ++star_matched;
-		} else {
-			return false;
-		}
-	}
-	while (*pattern == L'*')
-		++pattern;
-	return *pattern == L'\0';
-}
-
-// Names in the order a listing shows them: letters of either case
-// together, as Windows sorts them and a POSIX shell does in most locales.
-bool in_name_order(const std::string &left, const std::string &right)
-{
-	const auto folded = [](char byte) {
-		return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte;
-	};
-	const auto before = [&](char one, char other) {
-		return folded(one) < folded(other);
-	};
-	if (std::lexicographical_compare(left.begin(), left.end(),
-					 right.begin(), right.end(), before))
-		return true;
-	if (std::lexicographical_compare(right.begin(), right.end(),
-					 left.begin(), left.end(), before))
-		return false;
-	return left < right;
-}
-
-// The names that the wildcards in the last part of name match, in name
-// order, with the folder part as it was typed.
-std::vector<std::string> matches_of(const std::string &name)
-{
-	const std::size_t folder_end = name.find_last_of("\\/:") + 1;
-	const std::string folder = name.substr(0, folder_end);
-	const std::wstring pattern = wide(name.substr(folder_end));
-	if (pattern.find_first_of(L"*?") == std::wstring::npos)
-		return {name};
-
-	std::vector<std::string> found;
-	WIN32_FIND_DATAW entry;
-	const HANDLE search =
-		FindFirstFileW(wide(folder + "*").c_str(), &entry);
-	if (search != INVALID_HANDLE_VALUE) {
-		do {
-			// As in a POSIX shell, only a pattern that starts
-			// with a dot matches a name that does, . and ..
-			// included.
-			if (entry.cFileName[0] == L'.' && pattern[0] != L'.')
-				continue;
-			if (matches(pattern.c_str(), entry.cFileName))
-				found.push_back(folder + utf8(entry.cFileName));
-		} while (FindNextFileW(search, &entry));
-		FindClose(search);
-	}
-	if (found.empty())
-		return {name};
-	std::sort(found.begin(), found.end(), in_name_order);
-	return found;
-}
+namespace platform {
+namespace {
 
 // The console's mode as quilm found it, put back when it ends.
 HANDLE console_output = INVALID_HANDLE_VALUE;
@@ -198,7 +122,8 @@ char **expand_wildcards(char **names, int *count)
 {
 	std::vector<std::string> expanded;
 	for (int i = 0; i < *count; ++i) {
-		const std::vector<std::string> found = matches_of(names[i]);
+		const std::vector<std::string> found =
+			::expand_wildcards(names[i]);
 		expanded.insert(expanded.end(), found.begin(), found.end());
 	}
 	return kept_list(expanded, count);

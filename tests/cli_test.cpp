@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -356,6 +357,12 @@ const Case cases[] = {
 	 .err = "Can't open \x1b]2;t\x07\n\x7f\xc2\x9b\n",
 	 .status = 1},
 
+	// Every image is closed once read: far more of them than a process
+	// may hold open at once.
+	{.name = "many_images_one_after_another",
+	 .files = {{"a", hi}},
+	 .args = std::vector<std::string>(2100, "a"),
+	 .out = repeated("hi\n", 2100)},
 	// With standard input closed the first image opens as descriptor 0,
 	// and is an image like any other.
 	{.name = "image_on_descriptor_0",
@@ -559,6 +566,62 @@ const Case windows_cases[] = {
 	 .files = {{"a.scr", row("a")}},
 	 .args = {".\\*.scr"},
 	 .out = "a\n"},
+	// Accented letters among their base letters, other scripts after
+	// Latin, as dir /on lists them.
+	{.name = "name_order_across_scripts",
+	 .files = {{"\u0436.scr", row("zhe")},
+		   {"menu.scr", row("menu")},
+		   {"\u00e9.scr", row("e acute")},
+		   {"dir.scr", row("dir")},
+		   {"dialog.scr", row("dialog")}},
+	 .args = {"*.scr"},
+	 .out = "dialog\ndir\ne acute\nmenu\nzhe\n"},
+	// The first and the last letter fold like the others.
+	{.name = "a_and_z_in_either_case",
+	 .files = {{"zoo", row("zoo")},
+		   {"Ant", row("Ant")},
+		   {"bee", row("bee")},
+		   {"Zed", row("Zed")},
+		   {"alpha", row("alpha")}},
+	 .args = {"*"},
+	 .out = "alpha\nAnt\nbee\nZed\nzoo\n"},
+	// Letters outside ASCII match in either case too.
+	{.name = "patterns_in_other_scripts",
+	 .files = {{"\u0436.scr", row("zhe")},
+		   {"\u00e9clair.scr", row("eclair")},
+		   {"b.scr", row("b")}},
+	 .args = {"\u0416*.scr", "\u00c9*.SCR"},
+	 .out = "zhe\neclair\n"},
+	{.name = "name_in_another_case_opens",
+	 .files = {{"\u00e9clair.scr", row("eclair")}},
+	 .args = {"\u00c9CLAIR.SCR"},
+	 .out = "eclair\n"},
+	// A * at the end matches an empty rest too.
+	{.name = "star_at_the_end_matches_nothing_more",
+	 .files = {{"menus", row("s")},
+		   {"menu.scr", row("dot")},
+		   {"menu", row("plain")},
+		   {"men", row("short")}},
+	 .args = {"menu*"},
+	 .out = "plain\ndot\ns\n"},
+	// A drive's colon ends the folder part: the current folder of that
+	// drive, where the run is.
+	{.name = "drive_relative_pattern",
+	 .files = {{"a.scr", row("a")}, {"b.txt", row("b")}},
+	 .args = {utf8_of(std::filesystem::temp_directory_path().root_name()) +
+		  "*.scr"},
+	 .out = "a\n"},
+	// The folder part stays in every match, either slash.
+	{.name = "folder_kept_in_a_match",
+	 .files = {{"a.scr", row("top")}, {"sub/a.scr", row("sub")}},
+	 .args = {"sub\\*.scr", "sub/*.scr"},
+	 .out = "sub\nsub\n"},
+	// A name without wildcards is not looked up: it is named as typed.
+	{.name = "name_without_wildcards_as_typed",
+	 .files = {{"Dir/x", row("x")}},
+	 .args = {"dir"},
+	 .err = "Can't open dir\n",
+	 .status = 1},
 	// With no SIGPIPE, a reader that went away is a failed write.
 	{.name = "broken_pipe_is_a_failed_write",
 	 .files = {{"t", three_rows}},

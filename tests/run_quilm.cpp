@@ -51,8 +51,9 @@ ScratchDirectory::~ScratchDirectory()
 
 void ScratchDirectory::write(const Fixture &fixture) const
 {
-	std::ofstream file(path_of(path_) / path_of(fixture.name),
-			   std::ios::binary);
+	const fs::path path = path_of(path_) / path_of(fixture.name);
+	fs::create_directories(path.parent_path());
+	std::ofstream file(path, std::ios::binary);
 	file << fixture.bytes;
 	if (!file)
 		throw std::runtime_error("cannot write fixture " +

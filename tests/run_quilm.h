@@ -21,7 +21,7 @@ std::filesystem::path path_of(const std::string &utf8);
 std::string utf8_of(const std::filesystem::path &path);
 
 struct Fixture {
-	std::string name;
+	std::string name; // may hold folders, which are made as needed
 	std::string bytes;
 };
 
@@ -31,7 +31,8 @@ enum class Stdout {
 	full,        // /dev/full: every write fails
 	closed,      // no descriptor 1 at all
 	broken_pipe, // a pipe nobody reads
-	terminal,    // a pseudo-terminal, read through a QuilmProcess
+	terminal,    // a pseudo-terminal, read through a QuilmProcess; on
+		     // Windows the test's console
 };
 
 struct Outcome {
@@ -86,8 +87,9 @@ struct Conditions {
 	bool input_unreadable = false;
 	// No descriptor 0 at all.
 	bool input_closed = false;
-	// Standard input and standard error on the pseudo-terminal instead;
-	// standard output goes there with Stdout::terminal.
+	// Standard input and standard error on the pseudo-terminal (the
+	// console on Windows) instead; standard output goes there with
+	// Stdout::terminal.
 	bool input_on_terminal = false;
 	bool errors_on_terminal = false;
 	Stdout output = Stdout::file;

@@ -58,6 +58,42 @@ HANDLE inherited_file(const std::string &path, DWORD access, DWORD creation)
 	return handle;
 }
 
+// The console's input or output, for the program to inherit.
+HANDLE inherited_console(const wchar_t *name)
+{
+	SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+	const HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
+					  FILE_SHARE_READ | FILE_SHARE_WRITE,
+					  &inherit, OPEN_EXISTING, 0, nullptr);
+	if (handle == INVALID_HANDLE_VALUE)
+		throw std::runtime_error("cannot open the console");
+	return handle;
+}
+
+bool wants_console(const Conditions &conditions)
+{
+	return conditions.output == Stdout::terminal ||
+	       conditions.input_on_terminal || conditions.errors_on_terminal;
+}
+
+} // namespace
+
+namespace {
+
+bool have_console()
+{
+	const HANDLE output =
+		CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+			    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+			    OPEN_EXISTING, 0, nullptr);
+	DWORD mode = 0;
+	const bool console = output != INVALID_HANDLE_VALUE &&
+			     GetConsoleMode(output, &mode) != 0;
+	if (output != INVALID_HANDLE_VALUE)
+		CloseHandle(output);
+	return console;
+}
+
 } // namespace
 
 const char *unsupported_here(const std::vector<std::string> &args,
@@ -69,13 +105,14 @@ const char *unsupported_here(const std::vector<std::string> &args,
 	case Stdout::closed:
 		return "closed standard output";
 	case Stdout::terminal:
-		return "pseudo-terminal";
 	case Stdout::file:
 	case Stdout::broken_pipe:
 		break;
 	}
-	if (conditions.input_on_terminal || conditions.errors_on_terminal)
-		return "pseudo-terminal";
+	// The terminal is the console here, which the tests have when they
+	// run on a pseudo-terminal.
+	if (wants_console(conditions) && !have_console())
+		return "console";
 	if (conditions.sigpipe_ignored)
 		return "SIGPIPE";
 	if (conditions.open_files != 0)
@@ -115,6 +152,8 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		WriteFile(input_writer, conditions.input.data(),
 			  static_cast<DWORD>(conditions.input.size()), &written,
 			  nullptr);
+	} else if (conditions.input_on_terminal) {
+		input = inherited_console(L"CONIN$");
 	} else {
 		input = inherited_file(run.stream("stdin"), GENERIC_READ,
 				       OPEN_EXISTING);
@@ -129,11 +168,16 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 			throw std::runtime_error("CreatePipe failed");
 		CloseHandle(unread);
 		run.streams.write({"stdout", ""});
+	} else if (conditions.output == Stdout::terminal) {
+		output = inherited_console(L"CONOUT$");
 	} else {
 		output = inherited_file(out_path, GENERIC_WRITE, CREATE_ALWAYS);
 	}
-	const HANDLE errors = inherited_file(run.stream("stderr"),
-					     GENERIC_WRITE, CREATE_ALWAYS);
+	const HANDLE errors =
+		conditions.errors_on_terminal
+			? inherited_console(L"CONOUT$")
+			: inherited_file(run.stream("stderr"), GENERIC_WRITE,
+					 CREATE_ALWAYS);
 
 	std::wstring command_line = quoted(program());
 	for (const std::string &arg : args)
@@ -149,11 +193,13 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 	const bool started = CreateProcessW(
 		nullptr, command_line.data(), nullptr, nullptr, TRUE, 0,
 		nullptr, directory.c_str(), &startup, &process);
+	const DWORD error = started ? 0 : GetLastError();
 	CloseHandle(input);
 	CloseHandle(output);
 	CloseHandle(errors);
 	if (!started)
-		throw std::runtime_error("CreateProcess failed");
+		throw std::runtime_error("CreateProcess failed, error " +
+					 std::to_string(error));
 	if (conditions.while_running) {
 		conditions.while_running(out_path);
 		CloseHandle(input_writer);

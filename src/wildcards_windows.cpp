@@ -1,0 +1,120 @@
+#include "wildcards_windows.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+
+#include "utf8_windows.h"
+
+namespace {
+
+// The text in upper case, as the file system compares names: the same
+// mapping whatever the user's language.
+std::wstring upper_case(const std::wstring &text)
+{
+	if (text.empty())
+		return text;
+	const int size = static_cast<int>(text.size());
+	const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE,
+					 text.data(), size, nullptr, 0, nullptr,
+					 nullptr, 0);
+	if (length <= 0)
+		return text;
+	std::wstring mapped(static_cast<std::size_t>(length), L'\0');
+	LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.data(), size,
+		      mapped.data(), length, nullptr, nullptr, 0);
+	return mapped;
+}
+
+// The length of the character at text, in UTF-16 units: a surrogate pair
+// is one character.
+std::size_t character_length(const wchar_t *text)
+{
+	return IS_HIGH_SURROGATE(text[0]) && IS_LOW_SURROGATE(text[1]) ? 2 : 1;
+}
+
+int compare(const std::wstring &left, const std::wstring &right, DWORD flags)
+{
+	return CompareStringEx(LOCALE_NAME_USER_DEFAULT, flags, left.data(),
+			       static_cast<int>(left.size()), right.data(),
+			       static_cast<int>(right.size()), nullptr, nullptr,
+			       0);
+}
+
+} // namespace
+
+bool matches(const std::wstring &pattern_text, const std::wstring &name_text)
+{
+	const std::wstring upper_pattern = upper_case(pattern_text);
+	const std::wstring upper_name = upper_case(name_text);
+	const wchar_t *pattern = upper_pattern.c_str();
+	const wchar_t *name = upper_name.c_str();
+	const wchar_t *star = nullptr;
+	const wchar_t *star_matched = nullptr;
+	while (*name != L'\0') {
+		if (*pattern == L'*') {
+			star = pattern++;
+			star_matched = name;
+		} else if (*pattern == L'?') {
+			++pattern;
+			name += character_length(name);
+		} else if (*pattern == *name) {
+			++pattern;
+			++name;
+		} else if (star != nullptr) {
+			// Let the last * take one character more.
+			pattern = star + 1;
+			star_matched += character_length(star_matched);
+			name = star_matched;
+		} else {
+			return false;
+		}
+	}
+	while (*pattern == L'*')
+		++pattern;
+	return *pattern == L'\0';
+}
+
+bool in_name_order(const std::wstring &left, const std::wstring &right)
+{
+	for (const DWORD flags : {DWORD{NORM_IGNORECASE}, DWORD{0}}) {
+		const int order = compare(left, right, flags);
+		if (order != CSTR_EQUAL && order != 0)
+			return order == CSTR_LESS_THAN;
+	}
+	// The same to the system, as names that differ only in width can
+	// be: their code units decide, so that the order is the same always.
+	return left < right;
+}
+
+std::vector<std::string> expand_wildcards(const std::string &name)
+{
+	const std::size_t folder_end = name.find_last_of("\\/:") + 1;
+	const std::string folder = name.substr(0, folder_end);
+	const std::wstring pattern = wide(name.substr(folder_end));
+	if (pattern.find_first_of(L"*?") == std::wstring::npos)
+		return {name};
+
+	std::vector<std::wstring> found;
+	WIN32_FIND_DATAW entry;
+	const HANDLE search =
+		FindFirstFileW(wide(folder + "*").c_str(), &entry);
+	if (search != INVALID_HANDLE_VALUE) {
+		do {
+			if (entry.cFileName[0] == L'.' && pattern[0] != L'.')
+				continue;
+			if (matches(pattern, entry.cFileName))
+				found.emplace_back(entry.cFileName);
+		} while (FindNextFileW(search, &entry));
+		FindClose(search);
+	}
+	if (found.empty())
+		return {name};
+	std::sort(found.begin(), found.end(), in_name_order);
+	std::vector<std::string> names;
+	names.reserve(found.size());
+	for (const std::wstring &match : found)
+		names.push_back(folder + utf8(match.c_str()));
+	return names;
+}

@@ -1,0 +1,238 @@
+// quilm.exe on a Windows console: its mode set for -a and put back, also
+// after Ctrl-C, left alone when standard output is a file, and messages
+// that read there as they do in a file. The tests need a console of their
+// own, which wine gives a program on a pseudo-terminal: ctest runs them so
+// as Console.OnAPseudoTerminal, and elsewhere they skip.
+#include <gtest/gtest.h>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cells.h"
+#include "run_quilm.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr DWORD virtual_terminal = ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+
+// The console the tests run on, shared with the quilm they start.
+class Console {
+public:
+	Console()
+	    : output_(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+				  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+				  OPEN_EXISTING, 0, nullptr))
+	{
+	}
+	~Console() { CloseHandle(output_); }
+	Console(const Console &) = delete;
+	Console &operator=(const Console &) = delete;
+
+	DWORD mode() const
+	{
+		DWORD mode = 0;
+		GetConsoleMode(output_, &mode);
+		return mode;
+	}
+
+	// The mode once it holds bits, or what it is after a few seconds.
+	DWORD mode_with(DWORD bits) const
+	{
+		for (auto waited = 0ms; waited < 5000ms; waited += 10ms) {
+			if ((mode() & bits) == bits)
+				break;
+			std::this_thread::sleep_for(10ms);
+		}
+		return mode();
+	}
+
+	// Blanks the screen and puts the cursor at the top left.
+	void clear() const
+	{
+		CONSOLE_SCREEN_BUFFER_INFO info{};
+		GetConsoleScreenBufferInfo(output_, &info);
+		DWORD written = 0;
+		FillConsoleOutputCharacterW(
+			output_, L' ',
+			static_cast<DWORD>(info.dwSize.X * info.dwSize.Y),
+			COORD{0, 0}, &written);
+		SetConsoleCursorPosition(output_, COORD{0, 0});
+	}
+
+	// The text of the rows above the cursor since clear(), in UTF-8,
+	// trailing blanks left out.
+	std::vector<std::string> rows() const
+	{
+		CONSOLE_SCREEN_BUFFER_INFO info{};
+		GetConsoleScreenBufferInfo(output_, &info);
+		std::vector<std::string> rows;
+		for (SHORT row = 0; row < info.dwCursorPosition.Y; ++row) {
+			std::wstring text(
+				static_cast<std::size_t>(info.dwSize.X), L' ');
+			DWORD read = 0;
+			ReadConsoleOutputCharacterW(
+				output_, text.data(),
+				static_cast<DWORD>(text.size()), COORD{0, row},
+				&read);
+			text.erase(text.find_last_not_of(L' ') + 1);
+			rows.push_back(utf8_of(text));
+		}
+		return rows;
+	}
+
+private:
+	HANDLE output_;
+};
+
+// Ctrl-C reaches every program on the console: the tests stay.
+BOOL WINAPI stay(DWORD /*event*/)
+{
+	return TRUE;
+}
+
+class ConsoleTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		if (const char *lacking =
+			    unsupported_here({}, {.output = Stdout::terminal}))
+			GTEST_SKIP()
+				<< "no " << lacking
+				<< ": these tests run on a pseudo-terminal";
+		SetConsoleCtrlHandler(stay, TRUE);
+		mode_before_ = console_.mode();
+	}
+
+	Console console_;
+	DWORD mode_before_ = 0;
+	const std::vector<Fixture> menu_ = {{"menu", row("menu", 0x70)}};
+};
+
+// The console is asked for escape sequences while the picture is shown,
+// through standard output's handle, and gets its mode back at the end.
+TEST_F(ConsoleTest, ModeIsSetForThePictureAndPutBackAfter)
+{
+	DWORD during = 0;
+	const Outcome outcome =
+		run_quilm(menu_, {"-a", "menu"},
+			  {.output = Stdout::terminal,
+			   .while_running = [&](const std::string &) {
+				   during =
+					   console_.mode_with(virtual_terminal);
+			   }});
+	EXPECT_EQ(during, mode_before_ | virtual_terminal);
+	EXPECT_EQ(console_.mode(), mode_before_) << "the mode was not put back";
+	EXPECT_EQ(outcome.status, 0);
+	EXPECT_EQ(outcome.err, "");
+}
+
+// Runs quilm -a on the console, with input that never ends, and sends it
+// event once the picture is up.
+Outcome interrupted_by(DWORD event, const Console &console,
+		       const std::vector<Fixture> &fixtures)
+{
+	std::thread interrupt([&] {
+		console.mode_with(virtual_terminal);
+		GenerateConsoleCtrlEvent(event, 0);
+	});
+	const Outcome outcome = run_quilm(fixtures, {"-a", "menu"},
+					  {.input_stays_open = true,
+					   .output = Stdout::terminal,
+					   .time_limit = 10s});
+	interrupt.join();
+	return outcome;
+}
+
+// Ctrl-C ends the wait, and the console still gets its mode back.
+TEST_F(ConsoleTest, ModeIsPutBackAfterCtrlC)
+{
+	const Outcome outcome = interrupted_by(CTRL_C_EVENT, console_, menu_);
+	EXPECT_FALSE(outcome.timed_out) << "Ctrl-C did not end the wait";
+	EXPECT_EQ(console_.mode(), mode_before_) << "the mode was not put back";
+}
+
+// Ctrl-Break too, where the system can send it.
+TEST_F(ConsoleTest, ModeIsPutBackAfterCtrlBreak)
+{
+	// The tests themselves receive it first, and stay.
+	if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0))
+		GTEST_SKIP() << "this system cannot send Ctrl-Break to the "
+				"console (wine's GenerateConsoleCtrlEvent "
+				"refuses it)";
+	const Outcome outcome =
+		interrupted_by(CTRL_BREAK_EVENT, console_, menu_);
+	EXPECT_FALSE(outcome.timed_out) << "Ctrl-Break did not end the wait";
+	EXPECT_EQ(console_.mode(), mode_before_) << "the mode was not put back";
+}
+
+// Output into a file leaves the console as it is, even with the input and
+// the messages on it.
+TEST_F(ConsoleTest, ModeIsLeftAloneForAFile)
+{
+	const std::string picture = START RESET REVERSE "menu\r\n" RESET;
+	DWORD during = 0;
+	const Outcome outcome = run_quilm(
+		menu_, {"-a", "menu"},
+		{.errors_on_terminal = true,
+		 .while_running = [&](const std::string &out_path) {
+			 for (auto waited = 0ms; waited < 5000ms;
+			      waited += 10ms) {
+				 std::ifstream file(path_of(out_path),
+						    std::ios::binary);
+				 const std::string written(
+					 std::istreambuf_iterator<char>(file),
+					 {});
+				 if (written == picture)
+					 break;
+				 std::this_thread::sleep_for(10ms);
+			 }
+			 during = console_.mode();
+		 }});
+	EXPECT_EQ(outcome.out, picture);
+	EXPECT_EQ(during, mode_before_);
+	EXPECT_EQ(console_.mode(), mode_before_);
+}
+
+// A message on the console reads as it does in a file, once each, with
+// the controls of a name made harmless.
+TEST_F(ConsoleTest, MessagesReadAsInAFile)
+{
+	const std::vector<std::string> names = {"missing.scr",
+						"\u0436\u0436.scr"};
+	const Outcome into_a_file = run_quilm({}, names);
+	console_.clear();
+	std::vector<std::string> args = names;
+	args.emplace_back("\x1b]2;t\x07\n.scr");
+	const Outcome on_console =
+		run_quilm({}, args, {.errors_on_terminal = true});
+	EXPECT_EQ(into_a_file.err, "Can't open missing.scr\r\n"
+				   "Can't open \u0436\u0436.scr\r\n");
+	EXPECT_EQ(console_.rows(),
+		  (std::vector<std::string>{"Can't open missing.scr",
+					    "Can't open \u0436\u0436.scr",
+					    "Can't open ?]2;t??.scr"}));
+	EXPECT_EQ(on_console.err, "");
+	EXPECT_EQ(on_console.status, 1);
+}
+
+// Messages go where standard error is, not where standard output is.
+TEST_F(ConsoleTest, MessagesGoWhereStandardErrorIs)
+{
+	console_.clear();
+	const Outcome outcome =
+		run_quilm({}, {"missing.scr"}, {.output = Stdout::terminal});
+	EXPECT_EQ(outcome.err, "Can't open missing.scr\r\n");
+	EXPECT_EQ(console_.rows(), std::vector<std::string>{});
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+// The order of wildcards' matches, against the system's own listing: what
+// dir /on shows for the same names in the same folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cells.h"
+#include "run_quilm.h"
+
+namespace {
+
+// The names dir /on /b lists for pattern in directory, read from the
+// UTF-16 that cmd /u writes.
+std::vector<std::string> listed_by_dir(const std::string &directory,
+				       const std::string &pattern)
+{
+	const std::wstring command = L"cmd /u /c \"cd /d \"" +
+				     path_of(directory).wstring() +
+				     L"\" && dir /on /b " +
+				     path_of(pattern).wstring() + L" > list\"";
+	if (_wsystem(command.c_str()) != 0)
+		return {};
+	std::ifstream file(path_of(directory + "/list"), std::ios::binary);
+	const std::string bytes(std::istreambuf_iterator<char>(file), {});
+	std::wstring text(bytes.size() / 2, L'\0');
+	for (std::size_t i = 0; i < text.size(); ++i)
+		text[i] = static_cast<wchar_t>(
+			static_cast<unsigned char>(bytes[2 * i]) |
+			static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+	std::vector<std::string> names;
+	for (std::size_t start = 0; start < text.size();) {
+		const std::size_t end = text.find(L"\r\n", start);
+		names.push_back(utf8_of(text.substr(start, end - start)));
+		start = end == std::wstring::npos ? text.size() : end + 2;
+	}
+	return names;
+}
+
+TEST(Wildcards, MatchesComeInTheOrderDirListsThem)
+{
+	const std::vector<std::string> names = {
+		"menu.scr",   "dir.scr",
+		"\u0436.scr", "dialog.scr",
+		"\u00e9.scr", "Zed.scr",
+		"alpha.scr",  "Ant.scr",
+		"zoo.scr",    "\u00c9CLAT.scr",
+		"eclair.scr", "\u00c9cho.scr",
+		"10.scr",     "9.scr",
+		"_u.scr",     "\u0416\u0443\u043a.scr",
+		"e.scr",      "\u03b1.scr"};
+	// Each file shows its place in the list above.
+	std::vector<Fixture> fixtures;
+	for (std::size_t i = 0; i < names.size(); ++i)
+		fixtures.push_back(
+			{names[i], row("file " + std::to_string(i))});
+	const ScratchDirectory directory;
+	for (const Fixture &fixture : fixtures)
+		directory.write(fixture);
+	const std::vector<std::string> listed =
+		listed_by_dir(directory.path(), "*.scr");
+	ASSERT_EQ(listed.size(), names.size()) << "dir listed no such folder";
+
+	std::string expected;
+	for (const std::string &name : listed) {
+		const auto at = std::find(names.begin(), names.end(), name);
+		ASSERT_NE(at, names.end()) << name;
+		expected +=
+			"file " + std::to_string(at - names.begin()) + "\r\n";
+	}
+	const Outcome outcome = run_quilm(fixtures, {"*.scr"});
+	EXPECT_EQ(outcome.out, expected);
+	EXPECT_EQ(outcome.status, 0);
+}
+
+// Two names that differ only in case come lower case first, whatever
+// order they were made in; most file systems here keep only one of them.
+TEST(Wildcards, NamesThatDifferOnlyInCase)
+{
+	const ScratchDirectory directory;
+	directory.write({"A.scr", row("upper")});
+	directory.write({"a.scr", row("lower")});
+	if (directory.read("A.scr") == directory.read("a.scr"))
+		GTEST_SKIP() << "this file system keeps no two names that "
+				"differ only in case";
+	const Outcome outcome = run_quilm(
+		{{"A.scr", row("upper")}, {"a.scr", row("lower")}}, {"*.scr"});
+	EXPECT_EQ(outcome.out, "lower\r\nupper\r\n");
+}
+
+} // namespace
