@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "utf8_windows.h"
 
@@ -114,7 +115,9 @@ std::vector<std::string> expand_wildcards(const std::string &name)
 	std::sort(found.begin(), found.end(), in_name_order);
 	std::vector<std::string> names;
 	names.reserve(found.size());
-	for (const std::wstring &match : found)
-		names.push_back(folder + utf8(match.c_str()));
+	std::transform(found.begin(), found.end(), std::back_inserter(names),
+		       [&folder](const std::wstring &match) {
+			       return folder + utf8(match.c_str());
+		       });
 	return names;
 }
