@@ -43,14 +43,10 @@ int compare(const std::wstring &left, const std::wstring &right, DWORD flags)
 			       0);
 }
 
-} // namespace
-
-bool matches(const std::wstring &pattern_text, const std::wstring &name_text)
+// Whether name matches pattern, both in upper case, where * stands for any
+// run of characters and ? for any one.
+bool matches(const wchar_t *pattern, const wchar_t *name)
 {
-	const std::wstring upper_pattern = upper_case(pattern_text);
-	const std::wstring upper_name = upper_case(name_text);
-	const wchar_t *pattern = upper_pattern.c_str();
-	const wchar_t *name = upper_name.c_str();
 	const wchar_t *star = nullptr;
 	const wchar_t *star_matched = nullptr;
 	while (*name != L'\0') {
@@ -77,6 +73,9 @@ bool matches(const std::wstring &pattern_text, const std::wstring &name_text)
 	return *pattern == L'\0';
 }
 
+// Whether left comes before right in a listing: the system's comparison of
+// names, letters of either case together and accented ones among their
+// base letters; names that differ only in case, lower case first.
 bool in_name_order(const std::wstring &left, const std::wstring &right)
 {
 	for (const DWORD flags : {DWORD{NORM_IGNORECASE}, DWORD{0}}) {
@@ -89,6 +88,8 @@ bool in_name_order(const std::wstring &left, const std::wstring &right)
 	return left < right;
 }
 
+} // namespace
+
 std::vector<std::string> expand_wildcards(const std::string &name)
 {
 	const std::size_t folder_end = name.find_last_of("\\/:") + 1;
@@ -96,6 +97,8 @@ std::vector<std::string> expand_wildcards(const std::string &name)
 	const std::wstring pattern = wide(name.substr(folder_end));
 	if (pattern.find_first_of(L"*?") == std::wstring::npos)
 		return {name};
+	// Letters match in either case, in every script, as Windows names do.
+	const std::wstring upper_pattern = upper_case(pattern);
 
 	std::vector<std::wstring> found;
 	WIN32_FIND_DATAW entry;
@@ -105,7 +108,8 @@ std::vector<std::string> expand_wildcards(const std::string &name)
 		do {
 			if (entry.cFileName[0] == L'.' && pattern[0] != L'.')
 				continue;
-			if (matches(pattern, entry.cFileName))
+			if (matches(upper_pattern.c_str(),
+				    upper_case(entry.cFileName).c_str()))
 				found.emplace_back(entry.cFileName);
 		} while (FindNextFileW(search, &entry));
 		FindClose(search);
