@@ -143,7 +143,7 @@ const Case cases[] = {
 	 .out = START "hi\n" RESET,
 	 .status = -1,
 	 .timed_out = true,
-	 .conditions = {.input = " \t\r\n\v\f\n", .input_stays_open = true, .time_limit = std::chrono::seconds(3)}},
+	 .conditions = {.input = " \t\r\n\v\f\n", .input_is = Stdin::open_pipe, .time_limit = std::chrono::seconds(3)}},
 	// ... and the end of the input does.
 	{.name = "pause_ends_at_the_end_of_input",
 	 .files = {{"s", hi}},
@@ -156,7 +156,7 @@ const Case cases[] = {
 	 .files = {{"s", hi}},
 	 .args = {"-a", "s"},
 	 .out = START "hi\n" RESET,
-	 .conditions = {.input = "x", .input_stays_open = true, .time_limit = std::chrono::seconds(5)}},
+	 .conditions = {.input = "x", .input_is = Stdin::open_pipe, .time_limit = std::chrono::seconds(5)}},
 
 	// Ctrl-Z ends the wait: on Windows it ends the input, elsewhere it is
 	// a typed character.
@@ -164,7 +164,7 @@ const Case cases[] = {
 	 .files = {{"s", hi}},
 	 .args = {"-a", "s"},
 	 .out = START "hi\n" RESET,
-	 .conditions = {.input = "\x1a\r\n", .input_stays_open = true, .time_limit = std::chrono::seconds(5)}},
+	 .conditions = {.input = "\x1a\r\n", .input_is = Stdin::open_pipe, .time_limit = std::chrono::seconds(5)}},
 	// Standard input that cannot be read ends the wait, and is a failure.
 	{.name = "pause_on_unreadable_input",
 	 .files = {{"s", hi}},
@@ -172,7 +172,7 @@ const Case cases[] = {
 	 .out = START "hi\n" RESET,
 	 .err = "Can't read standard input\n",
 	 .status = 1,
-	 .conditions = {.input_unreadable = true}},
+	 .conditions = {.input_is = Stdin::unreadable}},
 
 	// Rows and cells.
 
@@ -369,7 +369,7 @@ const Case cases[] = {
 	 .files = {{"a", row("first")}, {"b", row("second")}},
 	 .args = {"a", "b"},
 	 .out = "first\nsecond\n",
-	 .conditions = {.input_closed = true}},
+	 .conditions = {.input_is = Stdin::closed}},
 
 	// Failures: reported once, the run goes on, the status says so.
 
@@ -433,14 +433,14 @@ const Case cases[] = {
 	 .args = {"-a", "/dev/zero", "missing"},
 	 .err = "Can't write output\n",
 	 .status = 1,
-	 .conditions = {.input_stays_open = true, .output = Stdout::full}},
+	 .conditions = {.input_is = Stdin::open_pipe, .output = Stdout::full}},
 	// ... nor when only the flush before the wait fails.
 	{.name = "output_full_small_ansi_does_not_wait",
 	 .files = {{"s", hi}},
 	 .args = {"-a", "s"},
 	 .err = "Can't write output\n",
 	 .status = 1,
-	 .conditions = {.input_stays_open = true, .output = Stdout::full, .time_limit = std::chrono::seconds(5)}},
+	 .conditions = {.input_is = Stdin::open_pipe, .output = Stdout::full, .time_limit = std::chrono::seconds(5)}},
 	// With SIGPIPE ignored a dead reader is a failed write like any other.
 	{.name = "broken_pipe_with_sigpipe_ignored",
 	 .args = {"/dev/zero", "missing"},

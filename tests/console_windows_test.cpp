@@ -146,7 +146,7 @@ Outcome interrupted_by(DWORD event, const Console &console,
 		GenerateConsoleCtrlEvent(event, 0);
 	});
 	const Outcome outcome = run_quilm(fixtures, {"-a", "menu"},
-					  {.input_stays_open = true,
+					  {.input_is = Stdin::open_pipe,
 					   .output = Stdout::terminal,
 					   .time_limit = 10s});
 	interrupt.join();

@@ -35,6 +35,16 @@ enum class Stdout {
 		     // Windows the test's console
 };
 
+// Where the program's standard input comes from.
+enum class Stdin {
+	file,       // the input, from a file
+	open_pipe,  // a pipe holding the input whose write end stays open, so
+		    // that it never ends
+	unreadable, // a directory, which opens but cannot be read
+	closed,     // no descriptor 0 at all
+	terminal,   // the pseudo-terminal (the console on Windows)
+};
+
 struct Outcome {
 	std::string out;
 	std::string err;
@@ -80,17 +90,10 @@ struct RunDirectories {
 // What the program runs under, besides its files and arguments. Not every
 // system can make all of them: see unsupported_here.
 struct Conditions {
-	std::string input; // standard input
-	// A pipe holding the input that never ends: the write end stays open.
-	bool input_stays_open = false;
-	// A directory, which opens but cannot be read.
-	bool input_unreadable = false;
-	// No descriptor 0 at all.
-	bool input_closed = false;
-	// Standard input and standard error on the pseudo-terminal (the
-	// console on Windows) instead; standard output goes there with
-	// Stdout::terminal.
-	bool input_on_terminal = false;
+	std::string input; // what standard input holds, from a file or pipe
+	Stdin input_is = Stdin::file;
+	// Standard error on the pseudo-terminal (the console on Windows)
+	// instead of captured.
 	bool errors_on_terminal = false;
 	Stdout output = Stdout::file;
 	bool sigpipe_ignored = false; // as a parent may leave it

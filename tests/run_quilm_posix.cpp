@@ -43,7 +43,8 @@ void move_to(int fd, int target)
 bool uses_terminal(const Conditions &conditions)
 {
 	return conditions.output == Stdout::terminal ||
-	       conditions.input_on_terminal || conditions.errors_on_terminal;
+	       conditions.input_is == Stdin::terminal ||
+	       conditions.errors_on_terminal;
 }
 
 // The terminal shows the program's bytes as written: no echo, no LF to
@@ -81,8 +82,8 @@ QuilmProcess::QuilmProcess(const RunDirectories &run,
 	}
 	// Its write end stays open here until the input is ended.
 	int input_pipe[2] = {-1, -1};
-	const bool input_is_pipe =
-		conditions.input_stays_open || conditions.while_running;
+	const bool input_is_pipe = conditions.input_is == Stdin::open_pipe ||
+				   conditions.while_running;
 	if (input_is_pipe && pipe(input_pipe) != 0)
 		throw std::runtime_error("pipe failed");
 
@@ -100,12 +101,23 @@ QuilmProcess::QuilmProcess(const RunDirectories &run,
 		if (input_is_pipe) {
 			close(input_pipe[1]);
 			move_to(input_pipe[0], STDIN_FILENO);
-		} else if (conditions.input_closed) {
-			close(STDIN_FILENO);
-		} else if (conditions.input_unreadable) {
-			redirect(STDIN_FILENO, run.streams.path(), O_RDONLY);
-		} else if (!conditions.input_on_terminal) {
-			redirect(STDIN_FILENO, run.stream("stdin"), O_RDONLY);
+		} else {
+			switch (conditions.input_is) {
+			case Stdin::file:
+				redirect(STDIN_FILENO, run.stream("stdin"),
+					 O_RDONLY);
+				break;
+			case Stdin::unreadable:
+				redirect(STDIN_FILENO, run.streams.path(),
+					 O_RDONLY);
+				break;
+			case Stdin::closed:
+				close(STDIN_FILENO);
+				break;
+			case Stdin::open_pipe: // made above
+			case Stdin::terminal:
+				break;
+			}
 		}
 		if (!conditions.errors_on_terminal)
 			redirect(STDERR_FILENO, run.stream("stderr"),

@@ -73,7 +73,8 @@ HANDLE inherited_console(const wchar_t *name)
 bool wants_console(const Conditions &conditions)
 {
 	return conditions.output == Stdout::terminal ||
-	       conditions.input_on_terminal || conditions.errors_on_terminal;
+	       conditions.input_is == Stdin::terminal ||
+	       conditions.errors_on_terminal;
 }
 
 } // namespace
@@ -117,10 +118,16 @@ const char *unsupported_here(const std::vector<std::string> &args,
 		return "SIGPIPE";
 	if (conditions.open_files != 0)
 		return "descriptor limit";
-	if (conditions.input_unreadable)
+	switch (conditions.input_is) {
+	case Stdin::unreadable:
 		return "directory to read as standard input";
-	if (conditions.input_closed)
+	case Stdin::closed:
 		return "closed standard input";
+	case Stdin::file:
+	case Stdin::open_pipe:
+	case Stdin::terminal:
+		break;
+	}
 	for (const std::string &arg : args)
 		if (arg.rfind("/proc/", 0) == 0 || arg.rfind("/dev/", 0) == 0)
 			return "/proc and /dev";
@@ -141,8 +148,8 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 	// The input is a pipe whose write end stays here, or a file.
 	HANDLE input = nullptr;
 	HANDLE input_writer = nullptr;
-	const bool input_is_pipe =
-		conditions.input_stays_open || conditions.while_running;
+	const bool input_is_pipe = conditions.input_is == Stdin::open_pipe ||
+				   conditions.while_running;
 	if (input_is_pipe) {
 		SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
 		if (!CreatePipe(&input, &input_writer, &inherit, 0))
@@ -152,7 +159,7 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		WriteFile(input_writer, conditions.input.data(),
 			  static_cast<DWORD>(conditions.input.size()), &written,
 			  nullptr);
-	} else if (conditions.input_on_terminal) {
+	} else if (conditions.input_is == Stdin::terminal) {
 		input = inherited_console(L"CONIN$");
 	} else {
 		input = inherited_file(run.stream("stdin"), GENERIC_READ,

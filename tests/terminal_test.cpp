@@ -22,11 +22,11 @@ namespace {
 using namespace std::chrono_literals;
 
 // Every standard stream on the terminal.
-const Conditions on_terminal = {.input_on_terminal = true,
+const Conditions on_terminal = {.input_is = Stdin::terminal,
 				.errors_on_terminal = true,
 				.output = Stdout::terminal};
 // Standard output into a file, the rest on the terminal.
-const Conditions output_into_a_file = {.input_on_terminal = true,
+const Conditions output_into_a_file = {.input_is = Stdin::terminal,
 				       .errors_on_terminal = true};
 
 // The write end of the FIFO, once quilm has opened its read end; -1 when
