@@ -35,6 +35,9 @@ public:
 	// runs after limit or when it ended otherwise.
 	int status_within(std::chrono::milliseconds limit);
 
+	// The running program's process, as the system knows it.
+	pid_t pid() const { return child_; }
+
 	// Calls the conditions' while_running, ends the input, waits for the
 	// program at most the time limit and collects what it wrote.
 	Outcome finish();

@@ -1,7 +1,7 @@
 // quilm on a pseudo-terminal, as at a console: everything rendered shows at
-// once, messages land between the files' text, the picture is whole before
-// the pause, which waits for a typed character, and what counts as a
-// terminal is standard output alone.
+// once, in one write for each block read, messages land between the files'
+// text, the picture is whole before the pause, which waits for a typed
+// character, and what counts as a terminal is standard output alone.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -155,6 +156,103 @@ TEST(Terminal, IncompleteRowShowsBeforeTheNextFileOpens)
 	EXPECT_EQ(quilm.read_until(picture), picture);
 	quilm.type("x\n");
 	EXPECT_EQ(quilm.status_within(5000ms), 0);
+}
+
+// The write calls a process has made and the bytes they took, as the
+// system counts them; -1 where it does not.
+struct Writes {
+	long calls = -1;
+	long bytes = -1;
+};
+
+Writes writes_of(pid_t pid)
+{
+	std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+	Writes writes;
+	std::string key;
+	long value = 0;
+	while (io >> key >> value) {
+		if (key == "syscw:")
+			writes.calls = value;
+		else if (key == "wchar:")
+			writes.bytes = value;
+	}
+	return writes;
+}
+
+// Whether the process sleeps, as it does in the wait over the picture.
+bool sleeping(pid_t pid)
+{
+	std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+	std::string number;
+	std::string name;
+	char state = 0;
+	stat >> number >> name >> state;
+	return state == 'S';
+}
+
+// The writes quilm has made once all bytes of its picture are written
+// and it waits for a key: the count goes up only after a write's bytes
+// have gone, so a picture seen whole is not yet enough.
+Writes writes_before_the_wait(pid_t pid, std::size_t bytes)
+{
+	const auto deadline = std::chrono::steady_clock::now() + 5s;
+	Writes writes = writes_of(pid);
+	while (writes.bytes >= 0 &&
+	       (writes.bytes < static_cast<long>(bytes) || !sleeping(pid)) &&
+	       std::chrono::steady_clock::now() < deadline) {
+		std::this_thread::sleep_for(2ms);
+		writes = writes_of(pid);
+	}
+	return writes;
+}
+
+// quilm reads an image 64 KiB at a time; this one takes ten reads, and
+// its lines, 81 bytes each, make about 33 KiB for each read: less than a
+// terminal's block, and enough 512-byte blocks that a block one byte
+// shorter would make more of them.
+constexpr std::size_t input_block = 64 * 1024;
+const std::string long_image = repeated(row(std::string(80, '#')), 4000);
+const std::string long_image_lines =
+	repeated(std::string(80, '#') + "\n", 4000) + RESET;
+
+// A terminal gets one write for every block of input rendered, all that
+// block made, and one for the end of the picture: far fewer and larger
+// writes than a file's, each as soon as there is something to show ...
+TEST(TerminalWrites, OnePerBlockOfInput)
+{
+	const RunDirectories run({{"long", long_image}}, "");
+	QuilmProcess quilm(run, {"-a", "long"}, on_terminal);
+	const std::string picture = TERMINAL_START HOME + long_image_lines;
+	ASSERT_EQ(quilm.read_until(picture), picture);
+	const Writes writes =
+		writes_before_the_wait(quilm.pid(), picture.size());
+	if (writes.calls < 0)
+		GTEST_SKIP() << "the system counts no write calls";
+	const std::size_t blocks =
+		(long_image.size() + input_block - 1) / input_block;
+	EXPECT_EQ(writes.calls, static_cast<long>(blocks + 1));
+	EXPECT_EQ(writes.bytes, static_cast<long>(picture.size()));
+	quilm.type("x\n");
+	EXPECT_EQ(quilm.status_within(5000ms), 0);
+}
+
+// ... and a file blocks of exactly 512 bytes, the last one short, even
+// when the input and the messages are on a terminal.
+TEST(TerminalWrites, FileGetsBlocksOf512Bytes)
+{
+	const RunDirectories run({{"long", long_image}}, "");
+	QuilmProcess quilm(run, {"-a", "long"}, output_into_a_file);
+	const std::string picture = START + long_image_lines;
+	const Writes writes =
+		writes_before_the_wait(quilm.pid(), picture.size());
+	if (writes.calls < 0)
+		GTEST_SKIP() << "the system counts no write calls";
+	EXPECT_EQ(writes.calls,
+		  static_cast<long>((picture.size() + 511) / 512));
+	quilm.type("x\n");
+	EXPECT_EQ(quilm.status_within(5000ms), 0);
+	EXPECT_EQ(run.streams.read("stdout"), picture);
 }
 
 // A name in a message on a terminal can neither drive it nor break the
