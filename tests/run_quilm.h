@@ -115,6 +115,12 @@ const char *unsupported_here(const std::vector<std::string> &args,
 // where the build host cannot run quilm itself.
 std::vector<std::string> quilm_command(const std::vector<std::string> &args);
 
+#ifdef _WIN32
+// The path of quilm.exe, which is found beside the test program, as a path
+// of the build host means nothing under wine.
+std::wstring program();
+#endif
+
 // Writes the fixtures into a scratch directory and runs quilm there with
 // args, standard error captured.
 Outcome run_quilm(const std::vector<Fixture> &fixtures,

@@ -37,14 +37,6 @@ std::wstring quoted(const std::wstring &arg)
 	return result + L"\"";
 }
 
-std::wstring program()
-{
-	wchar_t tests[MAX_PATH];
-	GetModuleFileNameW(nullptr, tests, MAX_PATH);
-	return (std::filesystem::path(tests).parent_path() / L"quilm.exe")
-		.wstring();
-}
-
 // A handle the child inherits.
 HANDLE inherited_file(const std::string &path, DWORD access, DWORD creation)
 {
@@ -96,6 +88,14 @@ bool have_console()
 }
 
 } // namespace
+
+std::wstring program()
+{
+	wchar_t tests[MAX_PATH];
+	GetModuleFileNameW(nullptr, tests, MAX_PATH);
+	return (std::filesystem::path(tests).parent_path() / L"quilm.exe")
+		.wstring();
+}
 
 const char *unsupported_here(const std::vector<std::string> &args,
 			     const Conditions &conditions)

@@ -13,14 +13,6 @@
 
 namespace {
 
-std::wstring program()
-{
-	wchar_t tests[MAX_PATH];
-	GetModuleFileNameW(nullptr, tests, MAX_PATH);
-	return (std::filesystem::path(tests).parent_path() / L"quilm.exe")
-		.wstring();
-}
-
 // A string of the version resource's US English block, as Properties shows
 // it; empty when there is none.
 std::string version_string(const std::vector<char> &info, const wchar_t *name)
