@@ -30,6 +30,8 @@ public:
 	read_until(const std::string &expected,
 		   std::chrono::milliseconds limit = std::chrono::seconds(5));
 	void type(const std::string &keys);
+	// Sends the program a signal, as kill(1) does.
+	void send(int signal_number);
 
 	// The exit status once the program has ended, or -1 while it still
 	// runs after limit or when it ended otherwise.

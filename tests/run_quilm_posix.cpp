@@ -230,6 +230,12 @@ void QuilmProcess::type(const std::string &keys)
 		throw std::runtime_error("cannot type into the terminal");
 }
 
+void QuilmProcess::send(int signal_number)
+{
+	if (kill(child_, signal_number) != 0)
+		throw std::runtime_error("cannot signal the program");
+}
+
 bool QuilmProcess::ended_within(std::chrono::milliseconds limit)
 {
 	const auto deadline = std::chrono::steady_clock::now() + limit;
