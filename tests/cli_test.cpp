@@ -402,7 +402,7 @@ const Case cases[] = {
 	 .out = START + ragged_lines + "Can't open missing\n" + three_lines +
 		RESET,
 	 .status = 1,
-	 .conditions = {.output = Stdout::pipe, .errors_with_output = true}},
+	 .conditions = {.errors_with_output = true}},
 	// A file that cannot be read to its end: its message comes after
 	// what came before it.
 	{.name = "read_error_between_rows",
