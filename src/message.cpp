@@ -76,9 +76,11 @@ char *put_shown_name(const char *name, char *shown)
 
 void report(const char *what, const char *subject)
 {
-	// On a terminal a message lands after the text written before it.
-	if (standard_output.terminal())
-		standard_output.flush();
+	// A message lands between the text written before it and the text
+	// after it, also where standard error shares a file or a pipe with
+	// standard output. Should this write fail, the run ends after the
+	// message, as at any failed write.
+	standard_output.flush();
 	// A file or a pipe gets the name exactly as it came.
 	if (!platform::is_terminal(2)) {
 		platform::write_message(what, subject);

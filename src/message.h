@@ -3,9 +3,9 @@
 #ifndef QUILM_MESSAGE_H
 #define QUILM_MESSAGE_H
 
-// Writes one line to standard error, after everything written so far to a
-// terminal on standard output. On a terminal or a console the subject is
-// shown with put_shown_name, so that no name can drive it.
+// Writes one line to standard error, after everything written so far to
+// standard output, whatever that is. On a terminal or a console the
+// subject is shown with put_shown_name, so that no name can drive it.
 void report(const char *what, const char *subject);
 
 // Copies the NUL-terminated name to shown as a terminal may show it: each

@@ -6,9 +6,10 @@
 #include <cstddef>
 
 // Output to a file or a pipe goes out in blocks of exactly 512 bytes, and
-// what is left at the end. A terminal gets larger writes, and everything
-// pending whenever a block of input has been rendered or a message is about
-// to appear, so that it always shows what has been read, in order.
+// what is left before a message and at the end. A terminal gets larger
+// writes, and everything pending whenever a block of input has been
+// rendered or a message is about to appear, so that it always shows what
+// has been read, in order.
 //
 // The first write that fails ends all writing: what is pending and all
 // that follows is dropped, and failed() says so from then on.

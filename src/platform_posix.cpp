@@ -1,6 +1,6 @@
 // The platform on Linux and other POSIX systems: the shell has expanded the
 // wildcards, names are bytes, and a terminal interprets escape sequences
-// as it is.
+// as it is, but is put back to normal text when a signal ends the picture.
 #include "platform.h"
 
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 namespace platform {
@@ -66,7 +67,50 @@ bool is_terminal(int fd) noexcept
 	return isatty(fd) != 0;
 }
 
-void enable_escape_sequences() {}
+namespace {
+
+// The signals that end a run from outside: Ctrl-C, kill's default and the
+// terminal going away.
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Leaves the terminal in normal text, whatever rendition the picture had
+// reached, then ends the program as the signal would have, so that the
+// shell sees it killed by the signal. Only async-signal-safe calls: the
+// text buffered in the program is left as it is. The signal, raised again
+// with its default action, is held until the handler returns and then ends
+// the program, which so never sees the errno the write may have set.
+extern "C" void reset_and_end(int signal_number)
+{
+	static constexpr char reset[] = "\x1b[0m";
+	ssize_t ignored = write(STDOUT_FILENO, reset, sizeof reset - 1);
+	static_cast<void>(ignored);
+	struct sigaction default_action = {};
+	default_action.sa_handler = SIG_DFL;
+	sigemptyset(&default_action.sa_mask);
+	sigaction(signal_number, &default_action, nullptr);
+	raise(signal_number);
+}
+
+} // namespace
+
+// A terminal interprets escape sequences as it is; what it needs is not to
+// be left bold or in reverse video when the run is ended halfway. A signal
+// that the program was started to ignore, as under nohup, stays ignored.
+void enable_escape_sequences()
+{
+	for (const int signal_number : ending_signals) {
+		struct sigaction action = {};
+		if (sigaction(signal_number, nullptr, &action) != 0 ||
+		    action.sa_handler == SIG_IGN)
+			continue;
+		action.sa_handler = reset_and_end;
+		sigemptyset(&action.sa_mask);
+		for (const int other : ending_signals)
+			sigaddset(&action.sa_mask, other);
+		action.sa_flags = 0;
+		sigaction(signal_number, &action, nullptr);
+	}
+}
 
 void write_message(const char *what, const char *subject)
 {

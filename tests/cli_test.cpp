@@ -379,6 +379,38 @@ const Case cases[] = {
 	 .out = "first\nsecond\n",
 	 .err = "Can't open missing\n",
 	 .status = 1},
+	// With standard error on standard output's file or pipe, as 2>&1
+	// puts it, each message stands between the text before it and the
+	// text after it, and never inside a 512-byte block of rows.
+	{.name = "messages_between_rows_in_a_file",
+	 .files = {{"r", ragged_rows}, {"t", three_rows}},
+	 .args = {"r", "missing", "t", "r"},
+	 .out = ragged_lines + "Can't open missing\n" + three_lines +
+		ragged_lines,
+	 .status = 1,
+	 .conditions = {.errors_with_output = true}},
+	{.name = "messages_between_rows_in_a_pipe",
+	 .files = {{"r", ragged_rows}, {"t", three_rows}},
+	 .args = {"r", "missing", "t", "r", "missing"},
+	 .out = ragged_lines + "Can't open missing\n" + three_lines +
+		ragged_lines + "Can't open missing\n",
+	 .status = 1,
+	 .conditions = {.output = Stdout::pipe, .errors_with_output = true}},
+	{.name = "messages_between_rows_ansi",
+	 .files = {{"r", ragged_rows}, {"t", three_rows}},
+	 .args = {"-a", "r", "missing", "t"},
+	 .out = START + ragged_lines + "Can't open missing\n" + three_lines +
+		RESET,
+	 .status = 1,
+	 .conditions = {.errors_with_output = true}},
+	// A file that cannot be read to its end: its message comes after
+	// what came before it.
+	{.name = "read_error_between_rows",
+	 .files = {{"r", ragged_rows}},
+	 .args = {"r", "/proc/self/mem", "r"},
+	 .out = ragged_lines + "Can't read /proc/self/mem\n" + ragged_lines,
+	 .status = 1,
+	 .conditions = {.errors_with_output = true}},
 	// /proc/self/mem opens but its first page cannot be read.
 	{.name = "read_error",
 	 .files = {{"a", hi}},
@@ -411,6 +443,14 @@ const Case cases[] = {
 	{.name = "output_full",
 	 .files = {{"t", three_rows}},
 	 .args = {"t", "missing"},
+	 .err = "Can't open missing\nCan't write output\n",
+	 .status = 1,
+	 .conditions = {.output = Stdout::full}},
+	// The write that puts a message after the text before it fails: the
+	// run ends after that message, and no further file is opened.
+	{.name = "output_full_before_a_message",
+	 .files = {{"t", three_rows}},
+	 .args = {"t", "missing", "also_missing"},
 	 .err = "Can't open missing\nCan't write output\n",
 	 .status = 1,
 	 .conditions = {.output = Stdout::full}},

@@ -30,6 +30,8 @@ public:
 	read_until(const std::string &expected,
 		   std::chrono::milliseconds limit = std::chrono::seconds(5));
 	void type(const std::string &keys);
+	// Sends the program a signal, as kill(1) does.
+	void send(int signal_number);
 
 	// The exit status once the program has ended, or -1 while it still
 	// runs after limit or when it ended otherwise.
@@ -44,15 +46,20 @@ public:
 
 private:
 	bool ended_within(std::chrono::milliseconds limit);
+	// Takes what the output pipe has within limit; false when nothing came,
+	// as at its end.
+	bool read_output(std::chrono::milliseconds limit);
 
 	const RunDirectories &run_;
 	Conditions conditions_;
 	pid_t child_ = -1;
-	int terminal_ = -1;     // the pseudo-terminal's master side
-	int input_writer_ = -1; // the write end of an input pipe
+	int terminal_ = -1;      // the pseudo-terminal's master side
+	int input_writer_ = -1;  // the write end of an input pipe
+	int output_reader_ = -1; // the read end of an output pipe
 	int wait_status_ = 0;
 	bool ended_ = false;
 	std::string shown_;
+	std::string piped_; // what came through the output pipe
 };
 
 #endif

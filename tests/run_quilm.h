@@ -31,6 +31,7 @@ enum class Stdout {
 	full,        // /dev/full: every write fails
 	closed,      // no descriptor 1 at all
 	broken_pipe, // a pipe nobody reads
+	pipe,        // a pipe the test reads to its end, captured
 	terminal,    // a pseudo-terminal, read through a QuilmProcess; on
 		     // Windows the test's console
 };
@@ -96,6 +97,9 @@ struct Conditions {
 	// instead of captured.
 	bool errors_on_terminal = false;
 	Stdout output = Stdout::file;
+	// Standard error on standard output's file or pipe, as 2>&1 puts it;
+	// what it writes is then captured with standard output.
+	bool errors_with_output = false;
 	bool sigpipe_ignored = false; // as a parent may leave it
 	int open_files = 0;           // the descriptor limit, if not 0
 	// Called with the path of standard output while the program runs,

@@ -80,6 +80,11 @@ QuilmProcess::QuilmProcess(const RunDirectories &run,
 			throw std::runtime_error("pipe failed");
 		close(unread_pipe[0]);
 	}
+	// Read here while the program runs, so that it never waits on a
+	// full pipe.
+	int output_pipe[2] = {-1, -1};
+	if (output == Stdout::pipe && pipe(output_pipe) != 0)
+		throw std::runtime_error("pipe failed");
 	// Its write end stays open here until the input is ended.
 	int input_pipe[2] = {-1, -1};
 	const bool input_is_pipe = conditions.input_is == Stdin::open_pipe ||
@@ -136,9 +141,16 @@ QuilmProcess::QuilmProcess(const RunDirectories &run,
 		case Stdout::broken_pipe:
 			move_to(unread_pipe[1], STDOUT_FILENO);
 			break;
+		case Stdout::pipe:
+			close(output_pipe[0]);
+			move_to(output_pipe[1], STDOUT_FILENO);
+			break;
 		case Stdout::terminal:
 			break;
 		}
+		if (conditions.errors_with_output &&
+		    dup2(STDOUT_FILENO, STDERR_FILENO) < 0)
+			fail_in_child("dup2");
 		if (chdir(run.files.path().c_str()) != 0)
 			fail_in_child("chdir");
 		const rlimit open_files{
@@ -157,6 +169,10 @@ QuilmProcess::QuilmProcess(const RunDirectories &run,
 	}
 	if (output == Stdout::broken_pipe)
 		close(unread_pipe[1]);
+	if (output == Stdout::pipe) {
+		close(output_pipe[1]);
+		output_reader_ = output_pipe[0];
+	}
 	if (input_is_pipe) {
 		close(input_pipe[0]);
 		input_writer_ = input_pipe[1];
@@ -179,6 +195,21 @@ QuilmProcess::~QuilmProcess()
 		close(input_writer_);
 	if (terminal_ >= 0)
 		close(terminal_);
+	if (output_reader_ >= 0)
+		close(output_reader_);
+}
+
+bool QuilmProcess::read_output(std::chrono::milliseconds limit)
+{
+	pollfd ready{output_reader_, POLLIN, 0};
+	if (poll(&ready, 1, static_cast<int>(limit.count())) <= 0)
+		return false;
+	char buffer[4096];
+	const ssize_t count = read(output_reader_, buffer, sizeof buffer);
+	if (count <= 0)
+		return false;
+	piped_.append(buffer, static_cast<std::size_t>(count));
+	return true;
 }
 
 std::string QuilmProcess::read_until(const std::string &expected,
@@ -211,6 +242,12 @@ void QuilmProcess::type(const std::string &keys)
 		throw std::runtime_error("cannot type into the terminal");
 }
 
+void QuilmProcess::send(int signal_number)
+{
+	if (kill(child_, signal_number) != 0)
+		throw std::runtime_error("cannot signal the program");
+}
+
 bool QuilmProcess::ended_within(std::chrono::milliseconds limit)
 {
 	const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -221,7 +258,11 @@ bool QuilmProcess::ended_within(std::chrono::milliseconds limit)
 		ended_ = ended == child_;
 		if (!ended_ && std::chrono::steady_clock::now() > deadline)
 			return false;
-		if (!ended_)
+		if (ended_)
+			break;
+		if (output_reader_ >= 0)
+			read_output(2ms);
+		else
 			std::this_thread::sleep_for(2ms);
 	}
 	return true;
@@ -251,6 +292,13 @@ Outcome QuilmProcess::finish()
 		outcome.status = WEXITSTATUS(wait_status_);
 	} else if (WIFSIGNALED(wait_status_)) {
 		outcome.signal = WTERMSIG(wait_status_);
+	}
+	if (output_reader_ >= 0) {
+		// The program has gone; what it wrote last is still in the
+		// pipe.
+		while (read_output(1000ms)) {
+		}
+		run_.streams.write({"stdout", piped_});
 	}
 	run_.collect(outcome);
 	return outcome;

@@ -105,6 +105,8 @@ const char *unsupported_here(const std::vector<std::string> &args,
 		return "/dev/full";
 	case Stdout::closed:
 		return "closed standard output";
+	case Stdout::pipe:
+		return "pipe read while the program runs";
 	case Stdout::terminal:
 	case Stdout::file:
 	case Stdout::broken_pipe:
@@ -180,8 +182,10 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 	} else {
 		output = inherited_file(out_path, GENERIC_WRITE, CREATE_ALWAYS);
 	}
+	// 2>&1: one handle, so that both streams write at one position.
 	const HANDLE errors =
-		conditions.errors_on_terminal
+		conditions.errors_with_output ? output
+		: conditions.errors_on_terminal
 			? inherited_console(L"CONOUT$")
 			: inherited_file(run.stream("stderr"), GENERIC_WRITE,
 					 CREATE_ALWAYS);
@@ -203,7 +207,8 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 	const DWORD error = started ? 0 : GetLastError();
 	CloseHandle(input);
 	CloseHandle(output);
-	CloseHandle(errors);
+	if (errors != output)
+		CloseHandle(errors);
 	if (!started)
 		throw std::runtime_error("CreateProcess failed, error " +
 					 std::to_string(error));

@@ -1,7 +1,8 @@
 // quilm on a pseudo-terminal, as at a console: everything rendered shows at
 // once, in one write for each block read, messages land between the files'
 // text, the picture is whole before the pause, which waits for a typed
-// character, and what counts as a terminal is standard output alone.
+// character, a signal leaves the terminal in normal text, and what counts
+// as a terminal is standard output alone.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,7 +11,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -253,6 +256,80 @@ TEST(TerminalWrites, FileGetsBlocksOf512Bytes)
 	quilm.type("x\n");
 	EXPECT_EQ(quilm.status_within(5000ms), 0);
 	EXPECT_EQ(run.streams.read("stdout"), picture);
+}
+
+// A run ended from outside while -a draws leaves the terminal in normal
+// text, the reset the last thing it gets, and ends as killed by the signal,
+// so that the shell sees 130 for Ctrl-C.
+struct Ending {
+	const char *label;
+	int signal_number;
+	const char *keys; // typed to send it, or sent as by kill(1)
+};
+
+const Ending endings[] = {
+	{"ctrl_c", SIGINT, "\x03"},
+	{"sigint", SIGINT, nullptr},
+	{"sigterm", SIGTERM, nullptr},
+	{"sighup", SIGHUP, nullptr},
+};
+
+std::ostream &operator<<(std::ostream &stream, const Ending &ending)
+{
+	return stream << ending.label;
+}
+
+class EndedWhileDrawing : public testing::TestWithParam<Ending> {};
+
+TEST_P(EndedWhileDrawing, LeavesNormalText)
+{
+	const Ending &ending = GetParam();
+	// Far more than the terminal holds unread: quilm is still drawing,
+	// held up by the terminal, when the signal comes. Every cell is in
+	// reverse video, so that the picture's only reset is at its start.
+	const std::string line(79, 'r');
+	const RunDirectories run(
+		{{"big", repeated(row(line, 0x70), 20000) + row("END", 0x70)}},
+		"");
+	QuilmProcess quilm(run, {"-a", "big"}, on_terminal);
+	const std::string start =
+		TERMINAL_START HOME RESET REVERSE + line + "\n";
+	ASSERT_EQ(quilm.read_until(start).substr(0, start.size()), start);
+	if (ending.keys != nullptr)
+		quilm.type(ending.keys);
+	else
+		quilm.send(ending.signal_number);
+	// Everything, up to the terminal's closing when quilm has gone.
+	const std::string shown = quilm.read_until("not shown");
+	EXPECT_EQ(shown.find("END"), std::string::npos)
+		<< "the picture was whole before the signal came";
+	EXPECT_EQ(shown.find(RESET, start.size()), shown.size() - 4)
+		<< "the terminal was left as the picture left it";
+	const Outcome outcome = quilm.finish();
+	EXPECT_EQ(outcome.status, -1);
+	EXPECT_EQ(outcome.signal, ending.signal_number);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedWhileDrawing, testing::ValuesIn(endings),
+			 [](const testing::TestParamInfo<Ending> &test) {
+				 return std::string(test.param.label);
+			 });
+
+// Into a file, a signal changes nothing: the file holds the picture as
+// written before the wait, and no reset is added.
+TEST(Terminal, SignalLeavesAFileAsItWas)
+{
+	const RunDirectories run({{"hi", row("hi")}}, "");
+	QuilmProcess quilm(run, {"-a", "hi"}, output_into_a_file);
+	const std::string picture = START "hi\n" RESET;
+	const auto deadline = std::chrono::steady_clock::now() + 5s;
+	while (run.streams.read("stdout") != picture &&
+	       std::chrono::steady_clock::now() < deadline)
+		std::this_thread::sleep_for(2ms);
+	quilm.send(SIGTERM);
+	const Outcome outcome = quilm.finish();
+	EXPECT_EQ(outcome.signal, SIGTERM);
+	EXPECT_EQ(outcome.out, picture);
 }
 
 // A name in a message on a terminal can neither drive it nor break the
