@@ -58,16 +58,16 @@ bool is_console(HANDLE handle)
 	return GetConsoleMode(handle, &mode) != 0;
 }
 
-// Names handed out to the run, kept until the program ends; a deque never
-// moves what it holds.
-char **kept_list(const std::vector<std::string> &names, int *count)
+// The names as the run takes them, a list that ends in a null pointer,
+// lasting until the program ends; a deque never moves what it holds.
+char **lasting_names(const std::vector<std::string> &names, int *count)
 {
-	static std::deque<std::string> kept;
+	static std::deque<std::string> strings;
 	static std::deque<std::vector<char *>> lists;
 	std::vector<char *> &list = lists.emplace_back();
 	std::transform(names.begin(), names.end(), std::back_inserter(list),
 		       [](const std::string &name) {
-			       return kept.emplace_back(name).data();
+			       return strings.emplace_back(name).data();
 		       });
 	*count = static_cast<int>(list.size());
 	list.push_back(nullptr);
@@ -91,7 +91,7 @@ char **arguments(int argc, char *argv[], int *count)
 	for (int i = 1; i < wide_count; ++i)
 		args.push_back(utf8(wide_args[i]));
 	LocalFree(wide_args);
-	return kept_list(args, count);
+	return lasting_names(args, count);
 }
 
 char **expand_wildcards(char **names, int *count)
@@ -99,10 +99,10 @@ char **expand_wildcards(char **names, int *count)
 	std::vector<std::string> expanded;
 	for (int i = 0; i < *count; ++i) {
 		const std::vector<std::string> found =
-			::expand_wildcards(names[i]);
+			wildcard_matches(names[i]);
 		expanded.insert(expanded.end(), found.begin(), found.end());
 	}
-	return kept_list(expanded, count);
+	return lasting_names(expanded, count);
 }
 
 int open_image(const char *path)

@@ -12,6 +12,6 @@
 // part as it was typed; name alone when that part holds none or they match
 // nothing. As in a POSIX shell, only a pattern that starts with a dot
 // matches a name that does.
-std::vector<std::string> expand_wildcards(const std::string &name);
+std::vector<std::string> wildcard_matches(const std::string &name);
 
 #endif
