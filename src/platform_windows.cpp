@@ -161,8 +161,9 @@ void enable_escape_sequences()
 void write_message(const char *what, const char *subject)
 {
 	// A console shows UTF-16 written to it as such, whatever its code
-	// page; a file or a pipe gets UTF-8.
-	const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+	// page; a file or a pipe gets UTF-8. The handle is descriptor 2's, the
+	// one is_terminal asks about and stderr writes to.
+	const HANDLE handle = handle_of(2);
 	if (is_console(handle)) {
 		const std::wstring text =
 			wide(std::string(what) + " " + subject + "\r\n");
