@@ -47,8 +47,11 @@ BOOL WINAPI restore_before_ending(DWORD /*event*/)
 	return FALSE;
 }
 
+// The C library hands the handle out as an integer; it is a handle all the
+// same, so the cast loses nothing an optimizer could use.
 HANDLE handle_of(int fd)
 {
+	// NOLINTNEXTLINE(performance-no-int-to-ptr)
 	return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
 
