@@ -88,6 +88,14 @@ bool in_name_order(const std::wstring &left, const std::wstring &right)
 	return left < right;
 }
 
+// Whether the entry is the folder itself or its parent, which every folder
+// but a drive's root lists and no wildcard means.
+bool is_dot_or_dot_dot(const WIN32_FIND_DATAW &entry)
+{
+	const std::wstring name = entry.cFileName;
+	return name == L"." || name == L"..";
+}
+
 } // namespace
 
 std::vector<std::string> wildcard_matches(const std::string &name)
@@ -106,7 +114,8 @@ std::vector<std::string> wildcard_matches(const std::string &name)
 		FindFirstFileW(wide(folder + "*").c_str(), &entry);
 	if (search != INVALID_HANDLE_VALUE) {
 		do {
-			if (entry.cFileName[0] == L'.' && pattern[0] != L'.')
+			if (entry.cFileName[0] == L'.' &&
+			    (pattern[0] != L'.' || is_dot_or_dot_dot(entry)))
 				continue;
 			if (matches(upper_pattern.c_str(),
 				    upper_case(entry.cFileName).c_str()))

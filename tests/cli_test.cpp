@@ -549,6 +549,14 @@ const Case windows_cases[] = {
 		   {".hidden.scr", row("hidden")}},
 	 .args = {"*.scr"},
 	 .out = "a\nB\nC\nd\ne\n"},
+	// A folder lists itself and its parent as . and .., which no pattern
+	// means, not even one that starts with a dot.
+	{.name = "dot_and_dot_dot_never_match",
+	 .files = {{".dot", row("dot")},
+		   {".d", row("d")},
+		   {"plain", row("plain")}},
+	 .args = {".*", ".?", "*"},
+	 .out = "d\ndot\nd\nplain\n"},
 	// Letters match in either case, as Windows names do.
 	{.name = "question_mark_and_case",
 	 .files = {{"ab.scr", row("ab")}, {"b.scr", row("b")}},
