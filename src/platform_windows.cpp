@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <string>
@@ -95,6 +96,13 @@ char **arguments(int argc, char *argv[], int *count)
 		args.push_back(utf8(wide_args[i]));
 	LocalFree(wide_args);
 	return lasting_names(args, count);
+}
+
+// Every Windows console tool answers /? with its usage, and no Windows file
+// can be called that.
+bool asks_for_usage(const char *arg) noexcept
+{
+	return std::strcmp(arg, "/?") == 0;
 }
 
 char **expand_wildcards(char **names, int *count)
