@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,10 +41,30 @@ void restore_console_mode()
 	SetConsoleMode(console_output, mode_found);
 }
 
-// Ctrl-C and closing the window end the program without its exit
-// handlers; the console gets its mode back all the same.
-BOOL WINAPI restore_before_ending(DWORD /*event*/)
+// Every write to standard output holds writing. Once the run is ending,
+// no write starts any more, and the reset, written holding it, is the last
+// thing the console gets.
+SRWLOCK writing = SRWLOCK_INIT;
+std::atomic<bool> ending{false};
+
+// Ctrl-C, Ctrl-Break and closing the window end the program without its
+// exit handlers, often halfway through a bold or reverse picture. The
+// console is put back to normal text, and then gets its mode back: in
+// that order, as the reset is a sequence only while the mode asks for
+// them. The system's own handler then ends the program as it would have.
+BOOL WINAPI reset_before_ending(DWORD /*event*/)
 {
+	// A write under way ends first; a console that holds its output back
+	// (paused, or with text being selected) is not waited for long.
+	ending = true;
+	for (int tries = 0; tries < 100; ++tries) {
+		if (TryAcquireSRWLockExclusive(&writing))
+			break;
+		Sleep(10);
+	}
+	static constexpr char reset[] = "\x1b[0m";
+	DWORD written = 0;
+	WriteFile(console_output, reset, sizeof reset - 1, &written, nullptr);
 	restore_console_mode();
 	return FALSE;
 }
@@ -144,7 +165,16 @@ void close_image(int file)
 // CR LF and counts the bytes it was given.
 long write_some(int fd, const char *bytes, std::size_t count)
 {
-	return _write(fd, bytes, static_cast<unsigned>(count));
+	AcquireSRWLockExclusive(&writing);
+	if (ending) {
+		// The run is ending on Ctrl-C, whose handler writes the reset
+		// and lets the system end the program: nothing may follow.
+		ReleaseSRWLockExclusive(&writing);
+		Sleep(INFINITE);
+	}
+	const long written = _write(fd, bytes, static_cast<unsigned>(count));
+	ReleaseSRWLockExclusive(&writing);
+	return written;
 }
 
 // The null device is a character device too, but no console.
@@ -166,7 +196,7 @@ void enable_escape_sequences()
 	console_output = handle;
 	mode_found = mode;
 	std::atexit(restore_console_mode);
-	SetConsoleCtrlHandler(restore_before_ending, TRUE);
+	SetConsoleCtrlHandler(reset_before_ending, TRUE);
 }
 
 void write_message(const char *what, const char *subject)
