@@ -46,7 +46,8 @@ bool is_terminal(int fd) noexcept;
 
 // Asks the terminal on standard output to interpret escape sequences
 // where it must be asked (a Windows console), until the program ends.
-// Where it cannot, they pass through as they are.
+// Where it cannot, they pass through as they are. A run that a signal
+// ends from then on (Ctrl-C) leaves the terminal in normal text.
 void enable_escape_sequences();
 
 // Writes "what subject", in UTF-8, and a line end to standard error, in a
