@@ -227,10 +227,10 @@ void set_console_attributes(WORD attributes)
 
 const std::string menu_picture = START RESET REVERSE "menu\r\n" RESET;
 
-// quilm -a into a file, interrupted by Ctrl-C in its wait. It sets no
-// handler then, so it ends as Ctrl-C ends a program that leaves it to the
+// quilm -a into a file, interrupted by event in its wait. It sets no
+// handler then, so it ends as event ends a program that leaves it to the
 // system, and the file gets nothing more.
-Outcome interrupted_in_a_file(const std::vector<Fixture> &fixtures)
+Outcome interrupted_in_a_file(DWORD event, const std::vector<Fixture> &fixtures)
 {
 	return run_quilm(
 		fixtures, {"-a", "menu"},
@@ -246,7 +246,7 @@ Outcome interrupted_in_a_file(const std::vector<Fixture> &fixtures)
 					break;
 				std::this_thread::sleep_for(10ms);
 			}
-			GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+			GenerateConsoleCtrlEvent(event, 0);
 			// The input stays open until quilm has gone, when its
 			// output opens with no sharing.
 			for (auto waited = 0ms; waited < 5000ms;
@@ -263,24 +263,26 @@ Outcome interrupted_in_a_file(const std::vector<Fixture> &fixtures)
 		}});
 }
 
-// Ctrl-C while a large picture of bold and reverse cells is drawing: the
-// reset is the last thing on the console, so that the shell's next lines
-// come out in normal text, and quilm ends as Ctrl-C ends any program.
-TEST_F(ConsoleTest, CtrlCWhileDrawingEndsInNormalText)
+// event (Ctrl-C or Ctrl-Break) while a large picture of bold and reverse
+// cells is drawing: the reset is the last thing on the console, so that
+// the shell's next lines come out in normal text, and quilm ends as event
+// ends any program.
+void expect_normal_text_after(DWORD event, const Console &console,
+			      DWORD mode_before)
 {
 	const WORD normal = console_attributes();
 	const std::vector<Fixture> large = {
 		{"menu", repeated(dense_row, 20000) + row("the end")}};
-	console_.clear();
+	console.clear();
 	std::thread interrupt([&] {
-		console_.mode_with(virtual_terminal);
+		console.mode_with(virtual_terminal);
 		for (auto waited = 0ms; waited < 5000ms; waited += 10ms) {
 			if (text_before_cursor(1000).find('y') !=
 			    std::string::npos)
 				break;
 			std::this_thread::sleep_for(10ms);
 		}
-		GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+		GenerateConsoleCtrlEvent(event, 0);
 	});
 	const Outcome outcome = run_quilm(large, {"-a", "menu"},
 					  {.input_stays_open = true,
@@ -291,9 +293,9 @@ TEST_F(ConsoleTest, CtrlCWhileDrawingEndsInNormalText)
 	const WORD after = console_attributes();
 	set_console_attributes(normal);
 
-	ASSERT_FALSE(outcome.timed_out) << "Ctrl-C did not end the run";
+	ASSERT_FALSE(outcome.timed_out) << "the event did not end the run";
 	EXPECT_EQ(text.find("the end"), std::string::npos)
-		<< "the picture was drawn to its end before Ctrl-C came";
+		<< "the picture was drawn to its end before the event came";
 	// wine's console keeps the sequences in its text as they came, so
 	// the last of them can be read back; one that interprets them
 	// shows only their effect.
@@ -308,11 +310,27 @@ TEST_F(ConsoleTest, CtrlCWhileDrawingEndsInNormalText)
 			<< "nothing of the picture was drawn";
 		EXPECT_EQ(after, normal) << "not left in normal text";
 	}
-	const Outcome in_a_file = interrupted_in_a_file(menu_);
+	const Outcome in_a_file =
+		interrupted_in_a_file(event, {{"menu", row("menu", 0x70)}});
 	EXPECT_EQ(in_a_file.out, menu_picture);
 	EXPECT_EQ(outcome.status, in_a_file.status)
-		<< "quilm did not end as Ctrl-C ends a program";
-	EXPECT_EQ(console_.mode(), mode_before_) << "the mode was not put back";
+		<< "quilm did not end as the event ends a program";
+	EXPECT_EQ(console.mode(), mode_before) << "the mode was not put back";
+}
+
+TEST_F(ConsoleTest, CtrlCWhileDrawingEndsInNormalText)
+{
+	expect_normal_text_after(CTRL_C_EVENT, console_, mode_before_);
+}
+
+TEST_F(ConsoleTest, CtrlBreakWhileDrawingEndsInNormalText)
+{
+	// The tests themselves receive it first, and stay.
+	if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0))
+		GTEST_SKIP() << "this system cannot send Ctrl-Break to the "
+				"console (wine's GenerateConsoleCtrlEvent "
+				"refuses it)";
+	expect_normal_text_after(CTRL_BREAK_EVENT, console_, mode_before_);
 }
 
 // Output into a file leaves the console as it is, even with the input and
