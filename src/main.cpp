@@ -10,6 +10,9 @@
 
 namespace {
 
+constexpr char usage[] = "Usage:\tquilm [-a] file ...\n"
+			 "\t\t-a Use ansi codes\n";
+
 // Clears an ANSI console and turns line wrap off. Files and pipes get it
 // exactly so, for the programs that read saved output. Its leading "m" and
 // the two blanks taken back are harmless on a DOS screen, which the erase
@@ -32,6 +35,18 @@ bool wait_for_user()
 	return std::scanf("%1s", reply) == 1 || !std::ferror(stdin);
 }
 
+// Writes out what is left of the output and ends the run with status, or
+// with 1 after saying so if the output could not be written.
+int finish(Output &out, int status)
+{
+	out.flush();
+	if (out.failed()) {
+		report("Can't write", "output");
+		return 1;
+	}
+	return status;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -44,14 +59,17 @@ int main(int argc, char *argv[])
 		++args;
 	}
 	if (count == 0) {
-		std::fputs("Usage:\tquilm [-a] file ...\n"
-			   "\t\t-a Use ansi codes\n",
-			   stderr);
+		std::fputs(usage, stderr);
 		return 1;
+	}
+	Output &out = standard_output;
+	// Asked for, the usage is what the run shows, and no failure.
+	if (platform::asks_for_usage(args[0])) {
+		out.put(usage);
+		return finish(out, 0);
 	}
 	char **const files = platform::expand_wildcards(args, &count);
 
-	Output &out = standard_output;
 	if (ansi_mode) {
 		if (out.terminal()) {
 			platform::enable_escape_sequences();
@@ -78,10 +96,5 @@ int main(int argc, char *argv[])
 		}
 	}
 
-	out.flush();
-	if (out.failed()) {
-		report("Can't write", "output");
-		status = 1;
-	}
-	return status;
+	return finish(out, status);
 }

@@ -14,6 +14,11 @@ namespace platform {
 // the system has names in another form. They last until the program ends.
 char **arguments(int argc, char *argv[], int *count);
 
+// Whether arg, the first argument, asks for the usage the way the system's
+// own commands are asked (/? on Windows); it then goes to standard output.
+// Where no such word is known, every argument is a file name.
+bool asks_for_usage(const char *arg) noexcept;
+
 // File names as the user meant them, *count updated. Where the shell
 // leaves wildcards to the program (Windows), each name holding * or ?
 // becomes the names that match it, in name order, or stays as it is when

@@ -19,6 +19,12 @@ char **arguments(int argc, char *argv[], int *count)
 	return argv + 1;
 }
 
+// "/?" and "--help" are names a file can have.
+bool asks_for_usage(const char * /*arg*/) noexcept
+{
+	return false;
+}
+
 char **expand_wildcards(char **names, int * /*count*/)
 {
 	return names;

@@ -13,8 +13,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <string>
@@ -26,30 +28,6 @@
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
 #endif
-
-std::wstring wide(const std::string &text)
-{
-	const int size = static_cast<int>(text.size());
-	const int length =
-		MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-	std::wstring converted(static_cast<std::size_t>(length), L'\0');
-	MultiByteToWideChar(CP_UTF8, 0, text.data(), size, converted.data(),
-			    length);
-	return converted;
-}
-
-std::string utf8(const wchar_t *text)
-{
-	const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0,
-					       nullptr, nullptr);
-	if (length <= 1)
-		return {};
-	std::string converted(static_cast<std::size_t>(length), '\0');
-	WideCharToMultiByte(CP_UTF8, 0, text, -1, converted.data(), length,
-			    nullptr, nullptr);
-	converted.pop_back(); // the terminating NUL
-	return converted;
-}
 
 namespace platform {
 namespace {
@@ -63,16 +41,39 @@ void restore_console_mode()
 	SetConsoleMode(console_output, mode_found);
 }
 
-// Ctrl-C and closing the window end the program without its exit
-// handlers; the console gets its mode back all the same.
-BOOL WINAPI restore_before_ending(DWORD /*event*/)
+// Every write to standard output holds writing. Once the run is ending,
+// no write starts any more, and the reset, written holding it, is the last
+// thing the console gets.
+SRWLOCK writing = SRWLOCK_INIT;
+std::atomic<bool> ending{false};
+
+// Ctrl-C, Ctrl-Break and closing the window end the program without its
+// exit handlers, often halfway through a bold or reverse picture. The
+// console is put back to normal text, and then gets its mode back: in
+// that order, as the reset is a sequence only while the mode asks for
+// them. The system's own handler then ends the program as it would have.
+BOOL WINAPI reset_before_ending(DWORD /*event*/)
 {
+	// A write under way ends first; a console that holds its output back
+	// (paused, or with text being selected) is not waited for long.
+	ending = true;
+	for (int tries = 0; tries < 100; ++tries) {
+		if (TryAcquireSRWLockExclusive(&writing))
+			break;
+		Sleep(10);
+	}
+	static constexpr char reset[] = "\x1b[0m";
+	DWORD written = 0;
+	WriteFile(console_output, reset, sizeof reset - 1, &written, nullptr);
 	restore_console_mode();
 	return FALSE;
 }
 
+// The C library hands the handle out as an integer; it is a handle all the
+// same, so the cast loses nothing an optimizer could use.
 HANDLE handle_of(int fd)
 {
+	// NOLINTNEXTLINE(performance-no-int-to-ptr)
 	return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
 
@@ -82,16 +83,16 @@ bool is_console(HANDLE handle)
 	return GetConsoleMode(handle, &mode) != 0;
 }
 
-// Names handed out to the run, kept until the program ends; a deque never
-// moves what it holds.
-char **kept_list(const std::vector<std::string> &names, int *count)
+// The names as the run takes them, a list that ends in a null pointer,
+// lasting until the program ends; a deque never moves what it holds.
+char **lasting_names(const std::vector<std::string> &names, int *count)
 {
-	static std::deque<std::string> kept;
+	static std::deque<std::string> strings;
 	static std::deque<std::vector<char *>> lists;
 	std::vector<char *> &list = lists.emplace_back();
 	std::transform(names.begin(), names.end(), std::back_inserter(list),
 		       [](const std::string &name) {
-			       return kept.emplace_back(name).data();
+			       return strings.emplace_back(name).data();
 		       });
 	*count = static_cast<int>(list.size());
 	list.push_back(nullptr);
@@ -115,7 +116,14 @@ char **arguments(int argc, char *argv[], int *count)
 	for (int i = 1; i < wide_count; ++i)
 		args.push_back(utf8(wide_args[i]));
 	LocalFree(wide_args);
-	return kept_list(args, count);
+	return lasting_names(args, count);
+}
+
+// Every Windows console tool answers /? with its usage, and no Windows file
+// can be called that.
+bool asks_for_usage(const char *arg) noexcept
+{
+	return std::strcmp(arg, "/?") == 0;
 }
 
 char **expand_wildcards(char **names, int *count)
@@ -123,10 +131,10 @@ char **expand_wildcards(char **names, int *count)
 	std::vector<std::string> expanded;
 	for (int i = 0; i < *count; ++i) {
 		const std::vector<std::string> found =
-			::expand_wildcards(names[i]);
+			wildcard_matches(names[i]);
 		expanded.insert(expanded.end(), found.begin(), found.end());
 	}
-	return kept_list(expanded, count);
+	return lasting_names(expanded, count);
 }
 
 int open_image(const char *path)
@@ -157,7 +165,16 @@ void close_image(int file)
 // CR LF and counts the bytes it was given.
 long write_some(int fd, const char *bytes, std::size_t count)
 {
-	return _write(fd, bytes, static_cast<unsigned>(count));
+	AcquireSRWLockExclusive(&writing);
+	if (ending) {
+		// The run is ending on Ctrl-C, whose handler writes the reset
+		// and lets the system end the program: nothing may follow.
+		ReleaseSRWLockExclusive(&writing);
+		Sleep(INFINITE);
+	}
+	const long written = _write(fd, bytes, static_cast<unsigned>(count));
+	ReleaseSRWLockExclusive(&writing);
+	return written;
 }
 
 // The null device is a character device too, but no console.
@@ -179,14 +196,15 @@ void enable_escape_sequences()
 	console_output = handle;
 	mode_found = mode;
 	std::atexit(restore_console_mode);
-	SetConsoleCtrlHandler(restore_before_ending, TRUE);
+	SetConsoleCtrlHandler(reset_before_ending, TRUE);
 }
 
 void write_message(const char *what, const char *subject)
 {
 	// A console shows UTF-16 written to it as such, whatever its code
-	// page; a file or a pipe gets UTF-8.
-	const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+	// page; a file or a pipe gets UTF-8. The handle is descriptor 2's, the
+	// one is_terminal asks about and stderr writes to.
+	const HANDLE handle = handle_of(2);
 	if (is_console(handle)) {
 		const std::wstring text =
 			wide(std::string(what) + " " + subject + "\r\n");

@@ -28,9 +28,9 @@ std::wstring upper_case(const std::wstring &text)
 	return mapped;
 }
 
-// The length of the character at text, in UTF-16 units: a surrogate pair
-// is one character.
-std::size_t character_length(const wchar_t *text)
+// How many UTF-16 units the character at text takes: a surrogate pair is
+// one character.
+std::size_t units_in_character(const wchar_t *text)
 {
 	return IS_HIGH_SURROGATE(text[0]) && IS_LOW_SURROGATE(text[1]) ? 2 : 1;
 }
@@ -55,14 +55,14 @@ bool matches(const wchar_t *pattern, const wchar_t *name)
 			star_matched = name;
 		} else if (*pattern == L'?') {
 			++pattern;
-			name += character_length(name);
+			name += units_in_character(name);
 		} else if (*pattern == *name) {
 			++pattern;
 			++name;
 		} else if (star != nullptr) {
 			// Let the last * take one character more.
 			pattern = star + 1;
-			star_matched += character_length(star_matched);
+			star_matched += units_in_character(star_matched);
 			name = star_matched;
 		} else {
 			return false;
@@ -88,9 +88,17 @@ bool in_name_order(const std::wstring &left, const std::wstring &right)
 	return left < right;
 }
 
+// Whether the entry is the folder itself or its parent, which every folder
+// but a drive's root lists and no wildcard means.
+bool is_dot_or_dot_dot(const WIN32_FIND_DATAW &entry)
+{
+	const std::wstring name = entry.cFileName;
+	return name == L"." || name == L"..";
+}
+
 } // namespace
 
-std::vector<std::string> expand_wildcards(const std::string &name)
+std::vector<std::string> wildcard_matches(const std::string &name)
 {
 	const std::size_t folder_end = name.find_last_of("\\/:") + 1;
 	const std::string folder = name.substr(0, folder_end);
@@ -106,7 +114,8 @@ std::vector<std::string> expand_wildcards(const std::string &name)
 		FindFirstFileW(wide(folder + "*").c_str(), &entry);
 	if (search != INVALID_HANDLE_VALUE) {
 		do {
-			if (entry.cFileName[0] == L'.' && pattern[0] != L'.')
+			if (entry.cFileName[0] == L'.' &&
+			    (pattern[0] != L'.' || is_dot_or_dot_dot(entry)))
 				continue;
 			if (matches(upper_pattern.c_str(),
 				    upper_case(entry.cFileName).c_str()))

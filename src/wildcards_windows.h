@@ -11,7 +11,8 @@
 // every script. They come in the order dir /on lists them, with the folder
 // part as it was typed; name alone when that part holds none or they match
 // nothing. As in a POSIX shell, only a pattern that starts with a dot
-// matches a name that does.
-std::vector<std::string> expand_wildcards(const std::string &name);
+// matches a name that does, and none matches . or .. as the C library's
+// own expansion leaves them out.
+std::vector<std::string> wildcard_matches(const std::string &name);
 
 #endif

@@ -576,6 +576,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(cases),
 // What only Windows has. Its shells leave wildcards to the program, which
 // expands them as a POSIX shell would.
 const Case windows_cases[] = {
+	// Every Windows console tool answers /? with its usage: on standard
+	// output, as asked for, and no failure; after -a too, with no
+	// escape byte, and before file names, which are not shown.
+	{.name = "usage_asked_for", .args = {"/?"}, .out = usage},
+	{.name = "usage_asked_for_after_the_option",
+	 .args = {"-a", "/?"},
+	 .out = usage},
+	{.name = "usage_asked_for_before_files",
+	 .files = {{"s", hi}},
+	 .args = {"/?", "s"},
+	 .out = usage},
+	// Asked for, the usage is output, and output that fails is said so.
+	{.name = "usage_asked_for_into_a_broken_pipe",
+	 .args = {"/?"},
+	 .err = "Can't write output\n",
+	 .status = 1,
+	 .conditions = {.output = Stdout::broken_pipe}},
 	// The matches of each pattern in name order, whatever the case of
 	// the letters and the order the files were made in; a leading dot is
 	// matched only by a dot.
@@ -589,6 +606,14 @@ const Case windows_cases[] = {
 		   {".hidden.scr", row("hidden")}},
 	 .args = {"*.scr"},
 	 .out = "a\nB\nC\nd\ne\n"},
+	// A folder lists itself and its parent as . and .., which no pattern
+	// means, not even one that starts with a dot.
+	{.name = "dot_and_dot_dot_never_match",
+	 .files = {{".dot", row("dot")},
+		   {".d", row("d")},
+		   {"plain", row("plain")}},
+	 .args = {".*", ".?", "*"},
+	 .out = "d\ndot\nd\nplain\n"},
 	// Letters match in either case, as Windows names do.
 	{.name = "question_mark_and_case",
 	 .files = {{"ab.scr", row("ab")}, {"b.scr", row("b")}},
@@ -672,6 +697,18 @@ const Case windows_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, CommandLine, testing::ValuesIn(windows_cases),
+			 case_name);
+#else
+// What only POSIX systems have.
+const Case posix_cases[] = {
+	// /? is a name a file can have, not a request for the usage.
+	{.name = "slash_question_mark_is_a_file_name",
+	 .args = {"/?"},
+	 .err = "Can't open /?\n",
+	 .status = 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Posix, CommandLine, testing::ValuesIn(posix_cases),
 			 case_name);
 #endif
 

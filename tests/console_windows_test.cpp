@@ -8,7 +8,9 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -173,6 +175,162 @@ TEST_F(ConsoleTest, ModeIsPutBackAfterCtrlBreak)
 		interrupted_by(CTRL_BREAK_EVENT, console_, menu_);
 	EXPECT_FALSE(outcome.timed_out) << "Ctrl-Break did not end the wait";
 	EXPECT_EQ(console_.mode(), mode_before_) << "the mode was not put back";
+}
+
+// The console's screen, for one look at it; the caller closes it.
+HANDLE open_console_output()
+{
+	return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+			   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+			   OPEN_EXISTING, 0, nullptr);
+}
+
+// The last count characters before the console's cursor, in UTF-8, each
+// row running on into the next as the console wraps them.
+std::string text_before_cursor(long count)
+{
+	const HANDLE output = open_console_output();
+	CONSOLE_SCREEN_BUFFER_INFO info{};
+	GetConsoleScreenBufferInfo(output, &info);
+	const long width = info.dwSize.X;
+	const long cursor =
+		info.dwCursorPosition.Y * width + info.dwCursorPosition.X;
+	const long start = std::max(0L, cursor - count);
+	std::wstring text(static_cast<std::size_t>(cursor - start), L' ');
+	DWORD read = 0;
+	ReadConsoleOutputCharacterW(output, text.data(),
+				    static_cast<DWORD>(text.size()),
+				    COORD{static_cast<SHORT>(start % width),
+					  static_cast<SHORT>(start / width)},
+				    &read);
+	CloseHandle(output);
+	text.resize(read);
+	return utf8_of(text);
+}
+
+// The rendition the console writes new text in, and that rendition set.
+WORD console_attributes()
+{
+	const HANDLE output = open_console_output();
+	CONSOLE_SCREEN_BUFFER_INFO info{};
+	GetConsoleScreenBufferInfo(output, &info);
+	CloseHandle(output);
+	return info.wAttributes;
+}
+
+void set_console_attributes(WORD attributes)
+{
+	const HANDLE output = open_console_output();
+	SetConsoleTextAttribute(output, attributes);
+	CloseHandle(output);
+}
+
+const std::string menu_picture = START RESET REVERSE "menu\r\n" RESET;
+
+// quilm -a into a file, interrupted by event in its wait. It sets no
+// handler then, so it ends as event ends a program that leaves it to the
+// system, and the file gets nothing more.
+Outcome interrupted_in_a_file(DWORD event, const std::vector<Fixture> &fixtures)
+{
+	return run_quilm(
+		fixtures, {"-a", "menu"},
+		{.while_running = [&](const std::string &out_path) {
+			const std::filesystem::path path = path_of(out_path);
+			for (auto waited = 0ms; waited < 5000ms;
+			     waited += 10ms) {
+				std::ifstream file(path, std::ios::binary);
+				const std::string written(
+					std::istreambuf_iterator<char>(file),
+					{});
+				if (written == menu_picture)
+					break;
+				std::this_thread::sleep_for(10ms);
+			}
+			GenerateConsoleCtrlEvent(event, 0);
+			// The input stays open until quilm has gone, when its
+			// output opens with no sharing.
+			for (auto waited = 0ms; waited < 5000ms;
+			     waited += 10ms) {
+				const HANDLE alone = CreateFileW(
+					path.c_str(), GENERIC_READ, 0, nullptr,
+					OPEN_EXISTING, 0, nullptr);
+				if (alone != INVALID_HANDLE_VALUE) {
+					CloseHandle(alone);
+					break;
+				}
+				std::this_thread::sleep_for(10ms);
+			}
+		}});
+}
+
+// event (Ctrl-C or Ctrl-Break) while a large picture of bold and reverse
+// cells is drawing: the reset is the last thing on the console, so that
+// the shell's next lines come out in normal text, and quilm ends as event
+// ends any program.
+void expect_normal_text_after(DWORD event, const Console &console,
+			      DWORD mode_before)
+{
+	const WORD normal = console_attributes();
+	const std::vector<Fixture> large = {
+		{"menu", repeated(dense_row, 20000) + row("the end")}};
+	console.clear();
+	std::thread interrupt([&] {
+		console.mode_with(virtual_terminal);
+		for (auto waited = 0ms; waited < 5000ms; waited += 10ms) {
+			if (text_before_cursor(1000).find('y') !=
+			    std::string::npos)
+				break;
+			std::this_thread::sleep_for(10ms);
+		}
+		GenerateConsoleCtrlEvent(event, 0);
+	});
+	const Outcome outcome = run_quilm(large, {"-a", "menu"},
+					  {.input_stays_open = true,
+					   .output = Stdout::terminal,
+					   .time_limit = 30s});
+	interrupt.join();
+	const std::string text = text_before_cursor(2000);
+	const WORD after = console_attributes();
+	set_console_attributes(normal);
+
+	ASSERT_FALSE(outcome.timed_out) << "the event did not end the run";
+	EXPECT_EQ(text.find("the end"), std::string::npos)
+		<< "the picture was drawn to its end before the event came";
+	// wine's console keeps the sequences in its text as they came, so
+	// the last of them can be read back; one that interprets them
+	// shows only their effect.
+	if (text.find(REVERSE "y") != std::string::npos) {
+		const std::string tail = text.substr(
+			text.size() - std::min<std::size_t>(text.size(), 40));
+		EXPECT_TRUE(tail.ends_with(RESET))
+			<< "the console got more after the reset: "
+			<< testing::PrintToString(tail);
+	} else {
+		EXPECT_NE(text.find("xy"), std::string::npos)
+			<< "nothing of the picture was drawn";
+		EXPECT_EQ(after, normal) << "not left in normal text";
+	}
+	const Outcome in_a_file =
+		interrupted_in_a_file(event, {{"menu", row("menu", 0x70)}});
+	EXPECT_EQ(in_a_file.out, menu_picture);
+	EXPECT_EQ(outcome.status, in_a_file.status)
+		<< "quilm did not end as the event ends a program";
+	EXPECT_EQ(console.mode(), mode_before) << "the mode was not put back";
+}
+
+TEST_F(ConsoleTest, CtrlCWhileDrawingEndsInNormalText)
+{
+	expect_normal_text_after(CTRL_C_EVENT, console_, mode_before_);
+}
+
+TEST_F(ConsoleTest, CtrlBreakWhileDrawingEndsInNormalText)
+{
+	// The tests themselves receive it first, and stay.
+	if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0))
+		GTEST_SKIP() << "this system cannot send Ctrl-Break to the "
+				"console (wine's GenerateConsoleCtrlEvent "
+				"refuses it)";
+	expect_normal_text_after(CTRL_BREAK_EVENT, console_, mode_before_);
 }
 
 // Output into a file leaves the console as it is, even with the input and
