@@ -285,7 +285,7 @@ void expect_normal_text_after(DWORD event, const Console &console,
 		GenerateConsoleCtrlEvent(event, 0);
 	});
 	const Outcome outcome = run_quilm(large, {"-a", "menu"},
-					  {.input_stays_open = true,
+					  {.input_is = Stdin::open_pipe,
 					   .output = Stdout::terminal,
 					   .time_limit = 30s});
 	interrupt.join();
