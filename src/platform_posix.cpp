@@ -66,7 +66,18 @@ bool is_terminal(int fd) noexcept
 	return isatty(fd) != 0;
 }
 
+// No terminal of today turns line wrap off on ESC[=7l.
+bool terminal_takes_start_sequence() noexcept
+{
+	return false;
+}
+
 void enable_escape_sequences() {}
+
+bool names_are_utf8() noexcept
+{
+	return true;
+}
 
 void write_message(const char *what, const char *subject)
 {
