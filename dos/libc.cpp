@@ -166,10 +166,26 @@ dos::Handle handle_of(const FILE *stream)
 	return stream == &error_file ? 2 : 0;
 }
 
+// Standard input is read a buffer at a time, as C libraries read it: on
+// the console that is a typed line, ended by Enter, which DOS shows while
+// it is typed and lets the user mend; DOSBox would otherwise end a read of
+// one byte at the first key.
 int read_standard_input(unsigned char *byte)
 {
-	const dos::Result result = dos::read(0, byte, 1);
-	return result.failed ? -1 : result.value;
+	static unsigned char buffer[128]; // what one line of DOS holds
+	static std::uint16_t filled = 0;
+	static std::uint16_t next = 0;
+	if (next == filled) {
+		const dos::Result result = dos::read(0, buffer, sizeof buffer);
+		if (result.failed)
+			return -1;
+		filled = result.value;
+		next = 0;
+		if (filled == 0)
+			return 0;
+	}
+	*byte = buffer[next++];
+	return 1;
 }
 
 dos::TextInput standard_input(read_standard_input);
