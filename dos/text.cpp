@@ -40,6 +40,16 @@ int split_command_line(char *line, std::size_t length, char **words, int room)
 	return count;
 }
 
+std::size_t folder_length(const char *pattern)
+{
+	std::size_t length = 0;
+	for (std::size_t i = 0; pattern[i] != '\0'; ++i)
+		if (pattern[i] == '\\' || pattern[i] == '/' ||
+		    pattern[i] == ':')
+			length = i + 1;
+	return length;
+}
+
 std::size_t translate_line_ends(const char *bytes, std::size_t count, char *out,
 				std::size_t room, std::size_t *length)
 {

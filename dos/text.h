@@ -15,6 +15,10 @@ namespace dos {
 // redirections already; the words keep their case.
 int split_command_line(char *line, std::size_t length, char **words, int room);
 
+// The length of the drive and directory at the front of a pattern, up to
+// its last \, / or :, which find first leaves out of the names it finds.
+std::size_t folder_length(const char *pattern);
+
 // Copies bytes to out as a text stream writes them, each LF as CR LF, as
 // far as both count and room allow without parting a CR LF. Returns how
 // many of the bytes it took; *length is what it wrote.

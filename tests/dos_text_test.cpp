@@ -66,6 +66,31 @@ TEST(CommandLine, NoMoreWordsThanRoom)
 	EXPECT_STREQ(words[1], "B");
 }
 
+// The part of a pattern that goes in front of each name it matches.
+struct Folder {
+	const char *pattern;
+	const char *folder;
+};
+
+const Folder folders[] = {
+	{"*.SCR", ""},
+	{"SUB\\*.SCR", "SUB\\"},
+	{"A:\\GAMES\\SAVED\\?.SCR", "A:\\GAMES\\SAVED\\"},
+	// A drive alone: the names are found in its current directory.
+	{"B:*.*", "B:"},
+	// DOS takes / for \ in a path too.
+	{"SUB/X?.SCR", "SUB/"},
+	{"..\\*.SCR", "..\\"},
+};
+
+TEST(DosPattern, TheDriveAndDirectoryGoInFrontOfEachMatch)
+{
+	for (const Folder &f : folders)
+		EXPECT_EQ(std::string(f.pattern, dos::folder_length(f.pattern)),
+			  f.folder)
+			<< f.pattern;
+}
+
 // What a write of bytes puts in the file, and how much of them one call
 // takes when the room ends.
 struct Translation {
