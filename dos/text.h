@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <string_view>
 
 namespace dos {
 
@@ -25,10 +26,9 @@ std::size_t folder_length(const char *pattern);
 std::size_t translate_line_ends(const char *bytes, std::size_t count, char *out,
 				std::size_t room, std::size_t *length);
 
-// Of the first taken bytes, how many went out whole when only written
-// bytes of their translation did: a LF is whole with its CR.
-std::size_t whole_bytes(const char *bytes, std::size_t taken,
-			std::size_t written);
+// Of the bytes taken, how many went out whole when only written bytes of
+// their translation did: a LF is whole with its CR.
+std::size_t whole_bytes(std::string_view taken, std::size_t written);
 
 // Standard input as a DOS text stream: a CR followed by LF reads as LF,
 // and the byte 1A (Ctrl-Z) ends the input.

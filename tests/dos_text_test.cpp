@@ -143,13 +143,13 @@ INSTANTIATE_TEST_SUITE_P(Writes, TranslationTest,
 TEST(ShortWrite, CountsTheBytesThatWentOutWhole)
 {
 	// "A\nB" goes out as "A\r\nB".
-	const char bytes[] = "A\nB";
-	EXPECT_EQ(dos::whole_bytes(bytes, 3, 4), 3U);
-	EXPECT_EQ(dos::whole_bytes(bytes, 3, 3), 2U);
+	const std::string_view bytes = "A\nB";
+	EXPECT_EQ(dos::whole_bytes(bytes, 4), 3U);
+	EXPECT_EQ(dos::whole_bytes(bytes, 3), 2U);
 	// The CR alone is no line end.
-	EXPECT_EQ(dos::whole_bytes(bytes, 3, 2), 1U);
-	EXPECT_EQ(dos::whole_bytes(bytes, 3, 1), 1U);
-	EXPECT_EQ(dos::whole_bytes(bytes, 3, 0), 0U);
+	EXPECT_EQ(dos::whole_bytes(bytes, 2), 1U);
+	EXPECT_EQ(dos::whole_bytes(bytes, 1), 1U);
+	EXPECT_EQ(dos::whole_bytes(bytes, 0), 0U);
 }
 
 // Standard input, from the bytes of a string, failing once they are read
