@@ -14,7 +14,8 @@ constexpr char usage[] = "Usage:\tquilm [-a] file ...\n"
 			 "\t\t-a Use ansi codes\n";
 
 // Clears an ANSI console and turns line wrap off. Files and pipes get it
-// exactly so, for the programs that read saved output. Its leading "m" and
+// exactly so, for the programs that read saved output, and so does the
+// DOS console, whose ANSI driver it was made for. Its leading "m" and
 // the two blanks taken back are harmless on a DOS screen, which the erase
 // wipes.
 constexpr char start_sequence[] = "m\x1b[=7l  \b\b\x1b[2J";
@@ -73,7 +74,9 @@ int main(int argc, char *argv[])
 	if (ansi_mode) {
 		if (out.terminal()) {
 			platform::enable_escape_sequences();
-			out.put(terminal_start_sequence);
+			out.put(platform::terminal_takes_start_sequence()
+					? start_sequence
+					: terminal_start_sequence);
 		} else {
 			out.put(start_sequence);
 		}

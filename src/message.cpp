@@ -74,6 +74,16 @@ char *put_shown_name(const char *name, char *shown)
 	return shown;
 }
 
+char *put_shown_code_page_name(const char *name, char *shown)
+{
+	for (const auto *text = reinterpret_cast<const unsigned char *>(name);
+	     *text != 0; ++text)
+		*shown++ = *text < 0x20 || *text == 0x7F
+				   ? '?'
+				   : static_cast<char>(*text);
+	return shown;
+}
+
 void report(const char *what, const char *subject)
 {
 	// A message lands between the text written before it and the text
@@ -92,7 +102,9 @@ void report(const char *what, const char *subject)
 		platform::write_message(what, "?");
 		return;
 	}
-	*put_shown_name(subject, shown) = '\0';
+	*(platform::names_are_utf8()
+		  ? put_shown_name(subject, shown)
+		  : put_shown_code_page_name(subject, shown)) = '\0';
 	platform::write_message(what, shown);
 	std::free(shown);
 }

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "platform.h"
+
 // Output to a file or a pipe goes out in blocks of exactly 512 bytes, and
 // what is left before a message and at the end. A terminal gets larger
 // writes, and everything pending whenever a block of input has been
@@ -16,7 +18,7 @@
 class Output {
 public:
 	static constexpr std::size_t file_block = 512;
-	static constexpr std::size_t terminal_block = std::size_t{64} * 1024;
+	static constexpr std::size_t terminal_block = platform::terminal_block;
 	// What space() always has room for.
 	static constexpr std::size_t room = 1024;
 

@@ -1,6 +1,7 @@
 // What differs between the systems quilm runs on, behind one interface:
-// platform_posix.cpp and platform_windows.cpp, one of which the build
-// takes. The renderer and the run never ask which system they are on.
+// platform_posix.cpp, platform_windows.cpp and platform_dos.cpp, one of
+// which the build takes. The renderer and the run never ask which system they
+// are on.
 #ifndef QUILM_PLATFORM_H
 #define QUILM_PLATFORM_H
 
@@ -9,6 +10,19 @@
 // The interface is plain C types on purpose: the POSIX side uses nothing
 // of the C++ library, so quilm does not load it there.
 namespace platform {
+
+// How much of an image is read at a time, and the most a terminal is
+// written at once. A DOS .COM program holds its code, its data and its
+// stack in one segment of 64 KiB, so the DOS build makes both smaller
+// (dos/CMakeLists.txt). Elsewhere both are 64 KiB.
+#ifndef QUILM_IMAGE_BLOCK
+#define QUILM_IMAGE_BLOCK 65536
+#endif
+#ifndef QUILM_TERMINAL_BLOCK
+#define QUILM_TERMINAL_BLOCK 65536
+#endif
+inline constexpr std::size_t image_block = QUILM_IMAGE_BLOCK;
+inline constexpr std::size_t terminal_block = QUILM_TERMINAL_BLOCK;
 
 // The arguments after the program's name, count of them, in UTF-8 where
 // the system has names in another form. They last until the program ends.
@@ -44,11 +58,21 @@ long write_some(int fd, const char *bytes, std::size_t count);
 // such as the null device.
 bool is_terminal(int fd) noexcept;
 
+// Whether the terminal on standard output takes the start-up sequence of
+// a DOS ANSI console as it is, line wrap off included: the DOS console
+// does; the terminals and consoles of other systems get the erase alone.
+bool terminal_takes_start_sequence() noexcept;
+
 // Asks the terminal on standard output to interpret escape sequences
 // where it must be asked (a Windows console), until the program ends.
-// Where it cannot, they pass through as they are. A run that a signal
-// ends from then on (Ctrl-C) leaves the terminal in normal text.
+// Where it cannot, they pass through as they are. A run that Ctrl-C or
+// another signal ends from then on leaves the terminal in normal text.
 void enable_escape_sequences();
+
+// Whether names are in UTF-8, or in a code page of one byte for each
+// character (DOS), whose bytes 80-FF are all letters. A terminal shows
+// them accordingly.
+bool names_are_utf8() noexcept;
 
 // Writes "what subject", in UTF-8, and a line end to standard error, in a
 // form the terminal there shows readably.

@@ -73,6 +73,12 @@ bool is_terminal(int fd) noexcept
 	return isatty(fd) != 0;
 }
 
+// No terminal of today turns line wrap off on ESC[=7l.
+bool terminal_takes_start_sequence() noexcept
+{
+	return false;
+}
+
 namespace {
 
 // The signals that end a run from outside: Ctrl-C, kill's default and the
@@ -116,6 +122,11 @@ void enable_escape_sequences()
 		action.sa_flags = 0;
 		sigaction(signal_number, &action, nullptr);
 	}
+}
+
+bool names_are_utf8() noexcept
+{
+	return true;
 }
 
 void write_message(const char *what, const char *subject)

@@ -183,6 +183,19 @@ bool is_terminal(int fd) noexcept
 	return is_console(handle_of(fd));
 }
 
+// A Windows console, even with escape sequences on, keeps line wrap on
+// ESC[=7l.
+bool terminal_takes_start_sequence() noexcept
+{
+	return false;
+}
+
+// Names come from the wide command line and go to UTF-8.
+bool names_are_utf8() noexcept
+{
+	return true;
+}
+
 void enable_escape_sequences()
 {
 	const HANDLE handle = handle_of(1);

@@ -124,7 +124,7 @@ bool show_screen_file(const char *path)
 	}
 	// One block serves every file, since only one is open at a time. A
 	// short read, as from a pipe, is rendered as it comes.
-	static unsigned char block[64 * 1024];
+	static unsigned char block[platform::image_block];
 	ScreenRenderer renderer(standard_output, &console_attribute,
 				ansi_mode != 0);
 	bool read_failed = false;

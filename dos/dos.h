@@ -1,0 +1,157 @@
+// The DOS services QUILM.COM uses, one small wrapper for each int 21h
+// function, with the registers it takes and gives in a comment. Each
+// needs DOS 2.0 or later; in a .COM program DS, ES and SS all hold the one
+// segment, so a near pointer is all a call needs.
+//
+// The code is 16-bit code from a 32-bit compiler: a pointer is a 32-bit
+// register whose upper half is zero, and DOS reads its lower half.
+#ifndef QUILM_DOS_H
+#define QUILM_DOS_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dos {
+
+// A file or device handle: 0, 1 and 2 are standard input, output and
+// error.
+using Handle = std::uint16_t;
+
+// The result of a call that sets the carry flag on failure: the value in
+// AX, or DOS's error code there when failed is true.
+struct Result {
+	bool failed;
+	std::uint16_t value;
+};
+
+// 3Dh, open a file. AL = 0 (read only), DS:DX = the name, NUL-terminated.
+// AX = the handle, or the error.
+inline Result open_for_reading(const char *name)
+{
+	bool failed = false;
+	std::uint16_t ax = 0x3D00;
+	asm volatile("int $0x21"
+		     : "=@ccc"(failed), "+a"(ax)
+		     : "d"(name)
+		     : "memory");
+	return {failed, ax};
+}
+
+// 3Fh, read from a handle. BX = the handle, CX = the most to read, DS:DX
+// = where. AX = how many were read, 0 at the end, or the error.
+inline Result read(Handle handle, void *buffer, std::uint16_t size)
+{
+	bool failed = false;
+	std::uint16_t ax = 0x3F00;
+	asm volatile("int $0x21"
+		     : "=@ccc"(failed), "+a"(ax)
+		     : "b"(handle), "c"(size), "d"(buffer)
+		     : "memory");
+	return {failed, ax};
+}
+
+// 40h, write to a handle. BX = the handle, CX = how many, DS:DX = the
+// bytes. AX = how many were written (fewer when a disk is full), or the
+// error.
+inline Result write(Handle handle, const void *bytes, std::uint16_t count)
+{
+	bool failed = false;
+	std::uint16_t ax = 0x4000;
+	asm volatile("int $0x21"
+		     : "=@ccc"(failed), "+a"(ax)
+		     : "b"(handle), "c"(count), "d"(bytes)
+		     : "memory");
+	return {failed, ax};
+}
+
+// 3Eh, close a handle. BX = the handle.
+inline void close(Handle handle)
+{
+	std::uint16_t ax = 0x3E00;
+	asm volatile("int $0x21" : "+a"(ax) : "b"(handle) : "memory", "cc");
+}
+
+// The bits of device information (44h/00h).
+inline constexpr std::uint16_t device = 0x80;        // not a file
+inline constexpr std::uint16_t console_input = 0x01; // standard input's
+inline constexpr std::uint16_t console_output = 0x02;
+
+// 44h/00h, device information. BX = the handle. DX = the bits above;
+// fails on a handle that is not open.
+inline Result device_information(Handle handle)
+{
+	bool failed = false;
+	std::uint16_t ax = 0x4400;
+	std::uint16_t dx = 0;
+	asm volatile("int $0x21"
+		     : "=@ccc"(failed), "+a"(ax), "=d"(dx)
+		     : "b"(handle)
+		     : "memory");
+	return {failed, failed ? ax : dx};
+}
+
+// What find first and find next leave in the disk transfer area.
+struct FoundFile {
+	char reserved[21]; // DOS's own, for find next
+	std::uint8_t attribute;
+	std::uint16_t time;
+	std::uint16_t date;
+	std::uint32_t size;
+	char name[13]; // NUL-terminated, 8.3, in upper case
+} __attribute__((packed));
+static_assert(sizeof(FoundFile) == 43);
+
+// 1Ah, set the disk transfer area. DS:DX = where find first and find
+// next leave what they found. The one DOS sets at start is in the
+// program segment prefix, over the command line.
+inline void set_transfer_area(FoundFile *area)
+{
+	std::uint16_t ax = 0x1A00;
+	asm volatile("int $0x21" : "+a"(ax) : "d"(area) : "memory", "cc");
+}
+
+// 4Eh, find first. CX = 0 (normal files only: no directories, volume
+// labels, hidden or system files), DS:DX = the pattern. Fails when
+// nothing matches.
+inline bool find_first(const char *pattern)
+{
+	bool failed = false;
+	std::uint16_t ax = 0x4E00;
+	asm volatile("int $0x21"
+		     : "=@ccc"(failed), "+a"(ax)
+		     : "c"(0), "d"(pattern)
+		     : "memory");
+	return !failed;
+}
+
+// 4Fh, find next, from what find first left in the transfer area. Fails
+// after the last match.
+inline bool find_next()
+{
+	bool failed = false;
+	std::uint16_t ax = 0x4F00;
+	asm volatile("int $0x21" : "=@ccc"(failed), "+a"(ax) : : "memory");
+	return !failed;
+}
+
+// 4Ch, end the program. AL = the exit status.
+[[noreturn]] inline void exit(int status)
+{
+	const auto ax = static_cast<std::uint16_t>(
+		0x4C00 | (static_cast<unsigned>(status) & 0xFF));
+	asm volatile("int $0x21" : : "a"(ax));
+	__builtin_unreachable();
+}
+
+// Writes count bytes to handle as a DOS text stream: each LF as CR LF,
+// every other byte as it is. Returns how many of the bytes were taken, or
+// -1 when the first of them could not be written. (libc.cpp)
+long write_text(Handle handle, const char *bytes, std::size_t count);
+
+// Lets Ctrl-C and Ctrl-Break put the console back to normal text before
+// DOS ends the program (start.S).
+extern "C" void catch_ctrl_c();
+
+} // namespace dos
+
+#endif
