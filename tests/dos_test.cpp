@@ -281,6 +281,42 @@ std::string wait_name(const testing::TestParamInfo<Wait> &wait)
 
 INSTANTIATE_TEST_SUITE_P(Waits, WaitTest, testing::ValuesIn(waits), wait_name);
 
+// On the console -a writes what it writes into a file, the 14-byte
+// start-up sequence included, since a DOS ANSI driver knows ESC[=7l; and
+// the picture shows as the image is read: what one block of the image
+// gives is on the console before the next block is read. Each row here
+// gives three bytes, so that a block gives less than a file's block of
+// output.
+TEST(Console, WrittenAsTheImageIsRead)
+{
+	const std::string image = repeated(row("r"), 300);
+	const DosOutcome dos = run_in_dosbox({.files = {{"R.SCR", image}},
+					      .args = {"-a", "R.SCR"},
+					      .out = Stream::console,
+					      .log_calls = true});
+	EXPECT_EQ(dos.run.status, 0);
+	std::string shown;
+	bool written_since_read = true;
+	int image_reads = 0;
+	for (const Call &call : dos.calls) {
+		if (call.kind == 'W' && call.handle == 1) {
+			shown += call.bytes;
+			written_since_read = true;
+		}
+		// The images' handles come after the standard ones.
+		if (call.kind == 'R' && call.handle > 2) {
+			EXPECT_TRUE(written_since_read)
+				<< "read " << image_reads
+				<< " of the image came before the console "
+				   "showed what the one before it gave";
+			written_since_read = false;
+			++image_reads;
+		}
+	}
+	EXPECT_GT(image_reads, 2) << "the image was read in fewer blocks";
+	EXPECT_EQ(shown, with_crlf(START + repeated("r\n", 300) + RESET));
+}
+
 // Where the marker shows on the screen, or npos when it does not once.
 std::size_t marker_cell(const std::string &screen, char marker)
 {

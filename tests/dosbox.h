@@ -47,9 +47,19 @@ struct DosRun {
 	// Written to the console once quilm has ended, before the screen is
 	// read: it takes the attribute left in force.
 	std::string marker;
+	// Whether to log the reads and writes quilm asks DOS for.
+	bool log_calls = false;
 	// DOSBox still running after this long is ended, and the outcome says
 	// it timed out.
 	std::chrono::seconds time_limit{20};
+};
+
+// A read or a write that quilm asked DOS for.
+struct Call {
+	char kind; // 'R' or 'W'
+	int handle;
+	std::size_t count; // asked for
+	std::string bytes; // what a write gave
 };
 
 struct DosOutcome {
@@ -58,6 +68,7 @@ struct DosOutcome {
 	// The 4000 bytes of the text screen at B800:0000 once quilm has
 	// ended, and the marker has been written: itself a screen image.
 	std::string screen;
+	std::vector<Call> calls; // in their order, when logged
 };
 
 // The longest command tail DOS hands a program.

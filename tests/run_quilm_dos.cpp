@@ -47,6 +47,7 @@ std::string control_file(const DosRun &run)
 		"E:\\status",
 		"E:\\screen",
 		run.marker,
+		run.log_calls ? "E:\\log" : "",
 	};
 	std::string control;
 	for (const std::string &field : fields) {
@@ -171,6 +172,7 @@ DosOutcome run_in_dosbox(const DosRun &dos)
 	run.streams.write({"stderr", ""});
 	run.streams.write({"status", ""});
 	run.streams.write({"screen", ""});
+	run.streams.write({"log", ""});
 	run.streams.write({"control", control_file(dos)});
 	const ScratchDirectory programs;
 	copy_program(QUILM_DOS_PROGRAM, programs, "QUILM.COM");
@@ -184,6 +186,21 @@ DosOutcome run_in_dosbox(const DosRun &dos)
 	}
 	run.collect(outcome.run);
 	outcome.screen = run.streams.read("screen");
+	const std::string log = run.streams.read("log");
+	const auto byte = [&](std::size_t at) {
+		return static_cast<std::size_t>(
+			static_cast<unsigned char>(log[at]));
+	};
+	for (std::size_t at = 0; at + 4 <= log.size();) {
+		Call call{log[at], static_cast<int>(byte(at + 1)),
+			  byte(at + 2) | byte(at + 3) << 8, ""};
+		at += 4;
+		if (call.kind == 'W') {
+			call.bytes = log.substr(at, call.count);
+			at += call.count;
+		}
+		outcome.calls.push_back(call);
+	}
 	const std::string status = run.streams.read("status");
 	if (status.size() != 3)
 		throw std::runtime_error(

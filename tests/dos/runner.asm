@@ -17,6 +17,10 @@
 ;               empty for no copy
 ;   marker      bytes written to the console once the program has ended,
 ;               before the copy: they show the attribute left in force
+;   log         where the program's reads and writes of its handles go, in
+;               the order it makes them, or empty for none: a read is "R",
+;               the handle and the count asked for (a byte and a word); a
+;               write "W", the handle, the count and the bytes
 ; then a word: the write to standard output (the first is 1) before which
 ; Ctrl-C is typed, or 0 for none; and then the keys to type before the
 ; program starts, a word each (the scan code high, the character low, as
@@ -184,8 +188,27 @@ start:
 	mov ax, 2523h ; set the vector AL to DS:DX
 	mov dx, abort_on_break
 	int 21h
+	; The log, a handle that the program inherits, as the hook writes it
+	; while the program's handles are in force.
+	mov dx, [field_log]
+	mov bx, dx
+	cmp byte [bx], 0
+	je .no_log
+	mov ah, 3Ch
+	xor cx, cx
+	int 21h
+	mov si, step_log
+	jnc .log_open
+	call restore
+	jmp fail
+.log_open:
+	mov [log_handle], ax
+.no_log:
 	cmp word [writes_to_break], 0
+	jne .hook
+	cmp word [log_handle], 0
 	je .unhooked
+.hook:
 	mov ax, 3521h ; the vector AL in ES:BX
 	int 21h
 	mov [old_int21], bx
@@ -193,7 +216,7 @@ start:
 	push cs
 	pop es
 	mov ax, 2521h
-	mov dx, type_break
+	mov dx, watch
 	int 21h
 .unhooked:
 
@@ -229,6 +252,12 @@ start:
 	int 21h
 	pop ds
 .unhooked_again:
+	mov bx, [log_handle]
+	test bx, bx
+	jz .logged
+	mov ah, 3Eh
+	int 21h
+.logged:
 	call restore
 
 	; The marker, then the screen as it shows now.
@@ -277,9 +306,18 @@ start:
 	mov ax, 4C00h
 	int 21h
 
-; Int 21h while the program runs: Ctrl-C typed before the chosen write to
-; standard output.
-type_break:
+; Int 21h while the program runs: its reads and writes logged, and Ctrl-C
+; typed before the chosen write to standard output.
+watch:
+	cmp word [cs:log_handle], 0
+	je .logged
+	cmp ah, 3Fh
+	je .log
+	cmp ah, 40h
+	jne .logged
+.log:
+	call log_call
+.logged:
 	cmp ah, 40h
 	jne .chain
 	cmp bx, 1
@@ -303,6 +341,46 @@ type_break:
 	mov sp, [cs:break_sp]
 .chain:
 	jmp far [cs:old_int21]
+
+; Logs the read (AH 3Fh) or write (40h) of CX bytes at DS:DX on handle
+; BX that the program asks for, through DOS's own int 21h; every register
+; is kept.
+log_call:
+	pusha
+	push ds
+	mov [cs:log_entry + 1], bl
+	mov [cs:log_entry + 2], cx
+	mov byte [cs:log_entry], 'R'
+	cmp ah, 3Fh
+	je .entry
+	mov byte [cs:log_entry], 'W'
+.entry:
+	push dx
+	push cx
+	push ax
+	push ds
+	push cs
+	pop ds
+	mov ah, 40h
+	mov bx, [log_handle]
+	mov cx, 4
+	mov dx, log_entry
+	pushf
+	call far [cs:old_int21]
+	pop ds
+	pop ax
+	pop cx
+	pop dx
+	cmp ah, 40h
+	jne .done
+	mov ah, 40h
+	mov bx, [cs:log_handle]
+	pushf
+	call far [cs:old_int21]
+.done:
+	pop ds
+	popa
+	ret
 
 ; The default Ctrl-C handler's answer: end the program.
 abort_on_break:
@@ -408,8 +486,9 @@ step_redirect db "!redirection$"
 step_keys db "!keyboard buffer full$"
 step_exec db "!exec$"
 step_screen db "!screen$"
+step_log db "!log$"
 
-FIELD_COUNT equ 8
+FIELD_COUNT equ 9
 fields:
 field_program dw 0
 field_tail dw 0
@@ -419,6 +498,7 @@ field_stderr dw 0
 field_status dw 0
 field_screen dw 0
 field_marker dw 0
+field_log dw 0
 keys dw 0
 status_name dw no_status
 no_status db 0
@@ -441,6 +521,8 @@ aborted db 0 ; 1, where 4Dh's AH says how the program ended
 writes_to_break dw 0
 old_int21 dd 0
 break_sp dw 0
+log_handle dw 0
+log_entry db 0, 0, 0, 0
 
 	section .bss
 tail resb 128
