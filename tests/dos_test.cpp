@@ -317,6 +317,33 @@ TEST(Console, WrittenAsTheImageIsRead)
 	EXPECT_EQ(shown, with_crlf(START + repeated("r\n", 300) + RESET));
 }
 
+// The sizes of quilm's writes on standard output.
+std::vector<std::size_t> output_writes(const DosOutcome &dos)
+{
+	std::vector<std::size_t> sizes;
+	for (const Call &call : dos.calls)
+		if (call.kind == 'W' && call.handle == 1)
+			sizes.push_back(call.count);
+	return sizes;
+}
+
+// NUL is a character device, but no console: it gets its output in the
+// blocks a file gets, not a block of the picture at a time.
+TEST(Devices, NulIsNoConsole)
+{
+	const DosRun into_a_file = {
+		.files = {{"R.SCR", repeated(row("r"), 300)}},
+		.args = {"-a", "R.SCR"},
+		.log_calls = true};
+	DosRun into_nul = into_a_file;
+	into_nul.out = Stream::null_device;
+	const DosOutcome file = run_in_dosbox(into_a_file);
+	const DosOutcome nul = run_in_dosbox(into_nul);
+	EXPECT_EQ(nul.run.status, 0);
+	EXPECT_EQ(nul.run.out, "");
+	EXPECT_EQ(output_writes(nul), output_writes(file));
+}
+
 // Where the marker shows on the screen, or npos when it does not once.
 std::size_t marker_cell(const std::string &screen, char marker)
 {

@@ -28,6 +28,10 @@ enum class Stream {
 	file,    // a file: stdin holds the run's input; stdout, stderr captured
 	console, // DOSBox's console, which interprets escape sequences
 	closed,  // no handle at all
+	// stdout, stderr: a file opened for reading only, which fails every
+	// write
+	unwritable,
+	null_device, // NUL
 };
 
 struct DosRun {

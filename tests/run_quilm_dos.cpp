@@ -30,6 +30,10 @@ std::string dos_name(Stream stream, const char *file)
 		return "";
 	case Stream::closed:
 		return "*";
+	case Stream::unwritable:
+		return std::string("<E:\\") + file;
+	case Stream::null_device:
+		return "NUL";
 	}
 	return "";
 }
@@ -227,8 +231,6 @@ const char *unsupported_here(const std::vector<std::string> &args,
 			     const Conditions &conditions)
 {
 	switch (conditions.output) {
-	case Stdout::full:
-		return "device whose every write fails (/dev/full)";
 	case Stdout::broken_pipe:
 		return "pipes";
 	case Stdout::terminal:
@@ -237,6 +239,8 @@ const char *unsupported_here(const std::vector<std::string> &args,
 		return "pseudo-terminal";
 	case Stdout::file:
 	case Stdout::closed:
+	// Every write fails on a file opened for reading.
+	case Stdout::full:
 		break;
 	}
 	if (conditions.input_on_terminal || conditions.errors_on_terminal)
@@ -277,6 +281,8 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		run.in = Stream::closed;
 	if (conditions.output == Stdout::closed)
 		run.out = Stream::closed;
+	if (conditions.output == Stdout::full)
+		run.out = Stream::unwritable;
 	run.time_limit = conditions.time_limit;
 	return run_in_dosbox(run).run;
 }

@@ -10,7 +10,9 @@
 ;   stdin       the file standard input reads, or empty for the console
 ;   stdout      the file standard output writes, or empty for the console
 ;   stderr      the file standard error writes, or empty for the console;
-;               for any of the three, * closes the handle
+;               for any of the three, * closes the handle, and a name
+;               after < is opened for reading only, so that every write
+;               to it fails
 ;   status      where the outcome goes: the exit code and how the program
 ;               ended (4Dh's AL and AH), or "!" and the step that failed
 ;   screen      where the text screen goes once the program has ended, or
@@ -388,8 +390,8 @@ abort_on_break:
 	retf
 
 ; Points handle BX at the file named at DS:DX, opened by the function in
-; AH (3Dh with AL 0, or 3Ch); an empty name leaves it as it is, and *
-; closes it.
+; AH (3Dh with AL 0, or 3Ch); an empty name leaves it as it is, * closes
+; it, and a name after < is opened for reading whatever AH says.
 redirect:
 	push bx
 	mov bx, dx
@@ -397,6 +399,11 @@ redirect:
 	je .leave
 	cmp word [bx], '*'
 	je .close
+	cmp byte [bx], '<'
+	jne .open
+	inc dx
+	mov ax, 3D00h
+.open:
 	xor cx, cx ; normal attributes, for 3Ch
 	int 21h
 	pop cx
