@@ -344,6 +344,24 @@ TEST(Devices, NulIsNoConsole)
 	EXPECT_EQ(output_writes(nul), output_writes(file));
 }
 
+// A message on the console lands where it happens, after the start-up
+// sequence, whose erase would wipe it, and between the files' text.
+TEST(Console, MessagesWhereTheyHappen)
+{
+	const DosOutcome dos = run_in_dosbox(
+		{.files = {{"A.SCR", row("first")}, {"B.SCR", row("second")}},
+		 .args = {"-a", "NO.SCR", "A.SCR", "NOT.SCR", "B.SCR"},
+		 .in = Stream::console,
+		 .out = Stream::console,
+		 .err = Stream::console,
+		 .keys = keys_for("x\n")});
+	EXPECT_EQ(dos.run.status, 1);
+	expect_screen(dos.screen, row("Can't open NO.SCR") + row("first") +
+					  row("Can't open NOT.SCR") +
+					  row("second") + row("x") +
+					  repeated(row(""), screen_rows - 5));
+}
+
 // Where the marker shows on the screen, or npos when it does not once.
 std::size_t marker_cell(const std::string &screen, char marker)
 {
@@ -375,6 +393,8 @@ TEST(Console, CtrlCLeavesNormalText)
 			       .time_limit = std::chrono::seconds(20)});
 	EXPECT_TRUE(dos.break_typed) << "fewer than three writes";
 	EXPECT_FALSE(dos.run.timed_out) << "Ctrl-C did not end the run";
+	// Ended as DOS ends any program on Ctrl-C.
+	EXPECT_EQ(dos.run.signal, SIGINT);
 	const std::size_t marker = marker_cell(dos.screen, '#');
 	ASSERT_NE(marker, std::string::npos);
 	EXPECT_EQ(static_cast<int>(dos.screen[marker + 1]), 0x07);
@@ -488,6 +508,19 @@ std::string pattern_name(const testing::TestParamInfo<Pattern> &pattern)
 
 INSTANTIATE_TEST_SUITE_P(Patterns, Wildcards, testing::ValuesIn(patterns),
 			 pattern_name);
+
+// Every image is closed once read: a DOS program has 20 handles, and a
+// command line names more images than that.
+TEST(Handles, ClosedOnceRead)
+{
+	const std::vector<std::string> args(dos_tail_limit / 2, "A");
+	const DosOutcome dos =
+		run_in_dosbox({.files = {{"A", row("hi")}}, .args = args});
+	EXPECT_EQ(dos.run.out,
+		  repeated("hi\r\n", static_cast<int>(args.size())));
+	EXPECT_EQ(dos.run.err, "");
+	EXPECT_EQ(dos.run.status, 0);
+}
 
 // A pattern that matches nothing stays as it is, and is reported; the
 // others go on.
