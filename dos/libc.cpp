@@ -1,7 +1,8 @@
 // The few pieces of a C library that QUILM.COM needs, written for it: the
 // command line, the memory and string functions the compiler and quilm
 // call, a heap that only grows, the text streams of standard input and
-// standard error, and the one formatted read of the wait.
+// standard error, and the one formatted read of the wait. What needs no
+// DOS is in text.cpp, where the host's tests reach it.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "dos.h"
+#include "text.h"
 
 // From the linker script and the start-up code.
 extern "C" {
@@ -29,36 +31,18 @@ char command_line[128];
 char *arguments[1 + 64 + 1];
 char program_name[] = "QUILM";
 
-bool is_blank(int byte)
-{
-	return byte == ' ' || byte == '\t';
-}
-
 } // namespace
 
-// Splits the command line that DOS leaves in the program segment prefix
-// into words at blanks, as argc and argv for main. COMMAND.COM has taken
-// out the redirections already; the words keep their case.
+// argc and argv for main, from the command line in the program segment
+// prefix.
 extern "C" void read_command_line()
 {
-	std::size_t length = std::min<std::size_t>(command_tail[0], 127);
+	const std::size_t length = std::min<std::size_t>(command_tail[0], 127);
 	std::memcpy(command_line, command_tail + 1, length);
-	int count = 0;
-	arguments[count++] = program_name;
-	for (std::size_t i = 0; i < length && command_line[i] != '\r';) {
-		if (is_blank(command_line[i])) {
-			command_line[i++] = '\0';
-			continue;
-		}
-		arguments[count++] = command_line + i;
-		while (i < length && command_line[i] != '\r' &&
-		       !is_blank(command_line[i]))
-			++i;
-		if (i < length)
-			command_line[i++] = '\0';
-	}
-	arguments[count] = nullptr;
-	program_argc = count;
+	arguments[0] = program_name;
+	program_argc = 1 + dos::split_command_line(command_line, length,
+						   arguments + 1, 64);
+	arguments[program_argc] = nullptr;
 	program_argv = arguments;
 }
 
@@ -140,6 +124,8 @@ extern "C" void *malloc(std::size_t size)
 	return last_block;
 }
 
+// The C library's own signature.
+// cppcheck-suppress constParameter
 extern "C" void free(void *block)
 {
 	if (block != nullptr && block == last_block) {
@@ -150,42 +136,29 @@ extern "C" void free(void *block)
 
 long dos::write_text(Handle handle, const char *bytes, std::size_t count)
 {
-	// Twice the most that one call takes, for LFs alone.
+	// Room for twice the most that one call takes of a full terminal
+	// block's LFs is not needed: a longer text takes more calls.
 	static char translated[1024];
-	std::size_t taken = 0;
 	std::size_t length = 0;
-	while (taken < count && length < sizeof translated - 1) {
-		if (bytes[taken] == '\n')
-			translated[length++] = '\r';
-		translated[length++] = bytes[taken++];
-	}
+	const std::size_t taken = translate_line_ends(
+		bytes, count, translated, sizeof translated, &length);
 	const Result written =
 		write(handle, translated, static_cast<std::uint16_t>(length));
 	if (written.failed)
 		return -1;
 	if (written.value == length)
 		return static_cast<long>(taken);
-	// A full disk takes fewer: count the bytes that went out whole, a
-	// line end being whole with its LF.
-	std::size_t whole = 0;
-	for (std::size_t out = 0; whole < taken; ++whole) {
-		out += bytes[whole] == '\n' ? 2 : 1;
-		if (out > written.value)
-			break;
-	}
+	// A full disk takes fewer.
+	const std::size_t whole = whole_bytes(bytes, taken, written.value);
 	return whole > 0 ? static_cast<long>(whole) : -1;
 }
 
-// Standard input and standard error as text streams. Only the fields that
-// say which handle a stream is and whether it has failed are used, with
-// the byte read ahead of a CR.
+// Standard input and standard error as text streams. Of the C library's
+// FILE only the one flag of a failure is used.
 namespace {
 
 FILE input_file;
 FILE error_file;
-int read_ahead = -1;
-bool input_ended = false;
-
 constexpr int failed_flag = 1;
 
 dos::Handle handle_of(const FILE *stream)
@@ -193,38 +166,29 @@ dos::Handle handle_of(const FILE *stream)
 	return stream == &error_file ? 2 : 0;
 }
 
-// The next byte of standard input, or EOF at its end or on an error. A CR
-// followed by LF reads as LF, and the byte 1A (Ctrl-Z) ends the input.
-int read_byte()
+// Standard input is read a buffer at a time, as C libraries read it: on
+// the console that is a typed line, ended by Enter, which DOS shows while
+// it is typed and lets the user mend; DOSBox would otherwise end a read of
+// one byte at the first key.
+int read_standard_input(unsigned char *byte)
 {
-	if (read_ahead >= 0) {
-		const int byte = read_ahead;
-		read_ahead = -1;
-		return byte;
-	}
-	if (input_ended)
-		return EOF;
-	unsigned char byte = 0;
-	const dos::Result result = dos::read(0, &byte, 1);
-	if (result.failed || result.value == 0 || byte == 0x1A) {
+	static unsigned char buffer[128]; // what one line of DOS holds
+	static std::uint16_t filled = 0;
+	static std::uint16_t next = 0;
+	if (next == filled) {
+		const dos::Result result = dos::read(0, buffer, sizeof buffer);
 		if (result.failed)
-			input_file._flags |= failed_flag;
-		input_ended = true;
-		return EOF;
+			return -1;
+		filled = result.value;
+		next = 0;
+		if (filled == 0)
+			return 0;
 	}
-	if (byte == '\r') {
-		const int next = read_byte();
-		if (next == '\n')
-			return next;
-		read_ahead = next;
-	}
-	return byte;
+	*byte = buffer[next++];
+	return 1;
 }
 
-bool is_space(int byte)
-{
-	return byte == ' ' || (byte >= '\t' && byte <= '\r');
-}
+dos::TextInput standard_input(read_standard_input);
 
 } // namespace
 
@@ -235,6 +199,8 @@ FILE *stderr = &error_file;
 
 extern "C" int ferror(FILE *stream)
 {
+	if (stream == &input_file && standard_input.failed())
+		return 1;
 	return stream->_flags & failed_flag;
 }
 
@@ -254,59 +220,11 @@ extern "C" int fputs(const char *text, FILE *stream)
 	return 0;
 }
 
-// Formatted reading as the wait uses it, from standard input: white space
-// in the format skips white space, "%Ns" (N optional) skips white space
-// and takes a word of at most N bytes, and any other byte must match.
-// Another conversion ends the reading. Returns how many words were taken,
-// or EOF when the input ended before the first.
 extern "C" int scanf(const char *format, ...)
 {
-	va_list words;
+	std::va_list words;
 	va_start(words, format);
-	int taken = 0;
-	int ended = 0;
-	for (const char *f = format; *f != '\0' && !ended; ++f) {
-		int byte = 0;
-		if (is_space(*f) || *f == '%') {
-			while (is_space(byte = read_byte())) {
-			}
-			if (*f != '%') {
-				read_ahead = byte;
-				continue;
-			}
-		} else {
-			byte = read_byte();
-			if (byte != *f) {
-				read_ahead = byte;
-				break;
-			}
-			continue;
-		}
-		std::size_t width = 0;
-		while (*++f >= '0' && *f <= '9')
-			width = width * 10 + static_cast<std::size_t>(*f - '0');
-		if (*f != 's') {
-			read_ahead = byte;
-			break;
-		}
-		if (byte == EOF) {
-			ended = 1;
-			break;
-		}
-		char *word = va_arg(words, char *);
-		std::size_t length = 0;
-		word[length++] = static_cast<char>(byte);
-		while (width == 0 || length < width) {
-			byte = read_byte();
-			if (byte == EOF || is_space(byte)) {
-				read_ahead = byte;
-				break;
-			}
-			word[length++] = static_cast<char>(byte);
-		}
-		word[length] = '\0';
-		++taken;
-	}
+	const int stored = dos::scan(standard_input, format, words);
 	va_end(words);
-	return taken == 0 && ended ? EOF : taken;
+	return stored;
 }

@@ -13,13 +13,13 @@ namespace platform {
 
 // How much of an image is read at a time, and the most a terminal is
 // written at once. A DOS .COM program holds its code, its data and its
-// stack in one segment of 64 KiB, so the DOS build makes both smaller (see
-// CMakeLists.txt).
+// stack in one segment of 64 KiB, so the DOS build makes both smaller
+// (dos/CMakeLists.txt). Elsewhere both are 64 KiB.
 #ifndef QUILM_IMAGE_BLOCK
-#define QUILM_IMAGE_BLOCK (64 * 1024)
+#define QUILM_IMAGE_BLOCK 65536
 #endif
 #ifndef QUILM_TERMINAL_BLOCK
-#define QUILM_TERMINAL_BLOCK (64 * 1024)
+#define QUILM_TERMINAL_BLOCK 65536
 #endif
 inline constexpr std::size_t image_block = QUILM_IMAGE_BLOCK;
 inline constexpr std::size_t terminal_block = QUILM_TERMINAL_BLOCK;

@@ -1,0 +1,167 @@
+#include "text.h"
+
+namespace dos {
+namespace {
+
+bool is_blank(char byte)
+{
+	return byte == ' ' || byte == '\t';
+}
+
+// The white space that scanf skips: 09-0D and 20.
+bool is_space(int byte)
+{
+	return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+constexpr int end_of_input = -1;
+
+} // namespace
+
+int split_command_line(char *line, std::size_t length, char **words, int room)
+{
+	std::size_t end = 0;
+	while (end < length && line[end] != '\r')
+		++end;
+	int count = 0;
+	for (std::size_t i = 0; i < end && count < room;) {
+		if (is_blank(line[i])) {
+			line[i++] = '\0';
+			continue;
+		}
+		words[count++] = line + i;
+		while (i < end && !is_blank(line[i]))
+			++i;
+		if (i < end)
+			line[i++] = '\0';
+	}
+	// The CR, or the byte after the last, ends the last word.
+	line[end] = '\0';
+	return count;
+}
+
+std::size_t translate_line_ends(const char *bytes, std::size_t count, char *out,
+				std::size_t room, std::size_t *length)
+{
+	std::size_t taken = 0;
+	std::size_t made = 0;
+	for (; taken < count; ++taken) {
+		const bool line_end = bytes[taken] == '\n';
+		if (made + (line_end ? 2 : 1) > room)
+			break;
+		if (line_end)
+			out[made++] = '\r';
+		out[made++] = bytes[taken];
+	}
+	*length = made;
+	return taken;
+}
+
+std::size_t whole_bytes(const char *bytes, std::size_t taken,
+			std::size_t written)
+{
+	std::size_t whole = 0;
+	for (std::size_t out = 0; whole < taken; ++whole) {
+		out += bytes[whole] == '\n' ? 2 : 1;
+		if (out > written)
+			break;
+	}
+	return whole;
+}
+
+int TextInput::get()
+{
+	if (ahead_ != end_of_input) {
+		const int byte = ahead_;
+		ahead_ = end_of_input;
+		return byte;
+	}
+	const int byte = next_byte();
+	if (byte == '\r') {
+		const int next = next_byte();
+		if (next == '\n')
+			return next;
+		after_cr_ = next;
+	}
+	return byte;
+}
+
+int TextInput::next_byte()
+{
+	if (after_cr_ != end_of_input) {
+		const int byte = after_cr_;
+		after_cr_ = end_of_input;
+		return byte;
+	}
+	if (ended_)
+		return end_of_input;
+	unsigned char byte = 0;
+	const int result = read_(&byte);
+	if (result <= 0 || byte == 0x1A) {
+		failed_ = result < 0;
+		ended_ = true;
+		return end_of_input;
+	}
+	return byte;
+}
+
+namespace {
+
+int skip_space(TextInput &input)
+{
+	int byte = input.get();
+	while (is_space(byte))
+		byte = input.get();
+	return byte;
+}
+
+// Stores the word that begins with first, of at most width bytes (0: any
+// number), at word.
+void take_word(TextInput &input, int first, std::size_t width, char *word)
+{
+	std::size_t length = 0;
+	word[length++] = static_cast<char>(first);
+	while (width == 0 || length < width) {
+		const int byte = input.get();
+		if (byte == end_of_input || is_space(byte)) {
+			input.unget(byte);
+			break;
+		}
+		word[length++] = static_cast<char>(byte);
+	}
+	word[length] = '\0';
+}
+
+} // namespace
+
+int scan(TextInput &input, const char *format, std::va_list words)
+{
+	int stored = 0;
+	for (const char *f = format; *f != '\0'; ++f) {
+		if (is_space(*f)) {
+			input.unget(skip_space(input));
+			continue;
+		}
+		if (*f != '%') {
+			const int byte = input.get();
+			if (byte != static_cast<unsigned char>(*f)) {
+				input.unget(byte);
+				break;
+			}
+			continue;
+		}
+		std::size_t width = 0;
+		while (*++f >= '0' && *f <= '9')
+			width = width * 10 + static_cast<std::size_t>(*f - '0');
+		if (*f != 's')
+			break;
+		const int first = skip_space(input);
+		if (first == end_of_input)
+			return stored == 0 ? end_of_input : stored;
+		take_word(input, first, width, va_arg(words, char *));
+		++stored;
+	}
+	return stored;
+}
+
+} // namespace dos

@@ -1,0 +1,288 @@
+// DOS's text streams and command line as QUILM.COM's own C library makes
+// them: the part of it that needs no DOS, run on the host.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "text.h"
+
+namespace {
+
+struct CommandLine {
+	const char *label;
+	std::string tail; // as DOS leaves it at PSP:81h
+	std::vector<std::string> words;
+};
+
+const CommandLine command_lines[] = {
+	// COMMAND.COM puts the blank after the program's name in front.
+	{"two_words", " -a MENU.SCR\r", {"-a", "MENU.SCR"}},
+	{"case_kept", " -A menu.scr\r", {"-A", "menu.scr"}},
+	{"tabs_and_runs_of_blanks", "\t A  \t B\t\r", {"A", "B"}},
+	{"nothing", "\r", {}},
+	{"blanks_alone", "   \r", {}},
+	// What comes after the CR is not the command line.
+	{"stops_at_the_cr", " A\rB C", {"A"}},
+	// A tail as long as its length byte says, with no CR in it.
+	{"no_cr", " A B", {"A", "B"}},
+	{"one_letter_words", "a b c", {"a", "b", "c"}},
+};
+
+void PrintTo(const CommandLine &c, std::ostream *out)
+{
+	*out << c.label;
+}
+
+class CommandLineTest : public testing::TestWithParam<CommandLine> {};
+
+TEST_P(CommandLineTest, WordsAtBlanks)
+{
+	const CommandLine &c = GetParam();
+	std::string line = c.tail + '#'; // the byte after the tail
+	std::vector<char *> words(64, nullptr);
+	const int count = dos::split_command_line(line.data(), c.tail.size(),
+						  words.data(), 64);
+	std::vector<std::string> got;
+	for (int i = 0; i < count; ++i)
+		got.emplace_back(words[static_cast<std::size_t>(i)]);
+	EXPECT_EQ(got, c.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, CommandLineTest,
+			 testing::ValuesIn(command_lines),
+			 [](const testing::TestParamInfo<CommandLine> &test) {
+				 return std::string(test.param.label);
+			 });
+
+TEST(CommandLine, NoMoreWordsThanRoom)
+{
+	char line[] = "A B C\r";
+	char *words[2] = {};
+	ASSERT_EQ(dos::split_command_line(line, 6, words, 2), 2);
+	EXPECT_STREQ(words[0], "A");
+	EXPECT_STREQ(words[1], "B");
+}
+
+// What a write of bytes puts in the file, and how much of them one call
+// takes when the room ends.
+struct Translation {
+	const char *label;
+	std::string bytes;
+	std::size_t room;
+	std::string written;
+	std::size_t taken;
+};
+
+const Translation translations[] = {
+	{"line_end", "AB\nCD", 16, "AB\r\nCD", 5},
+	{"line_ends_only", "\n\n", 16, "\r\n\r\n", 2},
+	// ESC, BS and the bytes DOS gives a meaning elsewhere pass as they
+	// are: only LF changes.
+	{"other_controls_unchanged", "\x1b[2J\b\r\x1a\x0c", 16,
+	 "\x1b[2J\b\r\x1a\x0c", 8},
+	{"room_full", "ABCD", 3, "ABC", 3},
+	// A line end goes whole or waits for the next call.
+	{"line_end_not_parted", "AB\n", 3, "AB", 2},
+	{"line_end_fills_the_room", "AB\n", 4, "AB\r\n", 3},
+	{"nothing", "", 16, "", 0},
+};
+
+void PrintTo(const Translation &c, std::ostream *out)
+{
+	*out << c.label;
+}
+
+class TranslationTest : public testing::TestWithParam<Translation> {};
+
+TEST_P(TranslationTest, EachLfAsCrLf)
+{
+	const Translation &t = GetParam();
+	std::string out(t.room, '#');
+	std::size_t length = 0;
+	const std::size_t taken = dos::translate_line_ends(
+		t.bytes.data(), t.bytes.size(), out.data(), t.room, &length);
+	out.resize(length);
+	EXPECT_EQ(out, t.written);
+	EXPECT_EQ(taken, t.taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, TranslationTest,
+			 testing::ValuesIn(translations),
+			 [](const testing::TestParamInfo<Translation> &test) {
+				 return std::string(test.param.label);
+			 });
+
+TEST(ShortWrite, CountsTheBytesThatWentOutWhole)
+{
+	// "A\nB" goes out as "A\r\nB".
+	const char bytes[] = "A\nB";
+	EXPECT_EQ(dos::whole_bytes(bytes, 3, 4), 3U);
+	EXPECT_EQ(dos::whole_bytes(bytes, 3, 3), 2U);
+	// The CR alone is no line end.
+	EXPECT_EQ(dos::whole_bytes(bytes, 3, 2), 1U);
+	EXPECT_EQ(dos::whole_bytes(bytes, 3, 1), 1U);
+	EXPECT_EQ(dos::whole_bytes(bytes, 3, 0), 0U);
+}
+
+// Standard input, from the bytes of a string, failing once they are read
+// when asked to.
+std::string input_bytes;
+std::size_t input_read = 0;
+bool input_fails_at_end = false;
+
+int read_input(unsigned char *byte)
+{
+	if (input_read == input_bytes.size())
+		return input_fails_at_end ? -1 : 0;
+	*byte = static_cast<unsigned char>(input_bytes[input_read++]);
+	return 1;
+}
+
+dos::TextInput input_of(const std::string &bytes, bool fails_at_end = false)
+{
+	input_bytes = bytes;
+	input_read = 0;
+	input_fails_at_end = fails_at_end;
+	return dos::TextInput(read_input);
+}
+
+std::string read_all(dos::TextInput &input)
+{
+	std::string text;
+	for (int byte = input.get(); byte != -1; byte = input.get())
+		text += static_cast<char>(byte);
+	return text;
+}
+
+TEST(TextInput, CrLfReadsAsLfAndCtrlZEndsTheInput)
+{
+	dos::TextInput input = input_of("a\r\nb\rc\r\r\nd\x1a"
+					"after");
+	EXPECT_EQ(read_all(input), "a\nb\rc\r\nd");
+	EXPECT_FALSE(input.failed());
+	// The end stays the end, though bytes follow the 1A.
+	EXPECT_EQ(input.get(), -1);
+}
+
+TEST(TextInput, CrAtTheEnd)
+{
+	dos::TextInput input = input_of("a\r");
+	EXPECT_EQ(read_all(input), "a\r");
+}
+
+TEST(TextInput, AnErrorEndsTheInputAndIsKept)
+{
+	dos::TextInput input = input_of("ab", true);
+	EXPECT_EQ(read_all(input), "ab");
+	EXPECT_TRUE(input.failed());
+}
+
+int scan(dos::TextInput &input, const char *format, ...)
+{
+	std::va_list words;
+	va_start(words, format);
+	const int stored = dos::scan(input, format, words);
+	va_end(words);
+	return stored;
+}
+
+// The wait's "%1s": what it takes, what it returns, and what it leaves
+// unread for the next program.
+struct Wait {
+	const char *label;
+	std::string input;
+	int result;
+	std::string word;
+	std::string left;
+};
+
+const Wait waits[] = {
+	{"letter_and_enter", "x\r\n", 1, "x", "\n"},
+	// White space first, every kind of it, CR LF included.
+	{"white_space_skipped", " \t\r\n\v\f\r\ny", 1, "y", ""},
+	{"one_byte_of_a_word", "yes\r\n", 1, "y", "es\n"},
+	{"empty", "", -1, "", ""},
+	{"blank_lines_only", "\r\n \r\n", -1, "", ""},
+	// Ctrl-Z ends the input, at the console or in a file.
+	{"ctrl_z",
+	 "\x1a"
+	 "x",
+	 -1, "", ""},
+	{"ctrl_z_after_blanks",
+	 "  \x1a"
+	 "x",
+	 -1, "", ""},
+	{"punctuation_is_no_space", "?", 1, "?", ""},
+	// The byte after a word is given back, not lost.
+	{"control_byte_taken", "\x03", 1, "\x03", ""},
+};
+
+void PrintTo(const Wait &c, std::ostream *out)
+{
+	*out << c.label;
+}
+
+class WaitTest : public testing::TestWithParam<Wait> {};
+
+TEST_P(WaitTest, PercentOneS)
+{
+	const Wait &w = GetParam();
+	dos::TextInput input = input_of(w.input);
+	char reply[4] = "###";
+	EXPECT_EQ(scan(input, "%1s", reply), w.result);
+	if (w.result == 1) {
+		EXPECT_EQ(std::string(reply), w.word);
+	}
+	EXPECT_EQ(read_all(input), w.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, WaitTest, testing::ValuesIn(waits),
+			 [](const testing::TestParamInfo<Wait> &test) {
+				 return std::string(test.param.label);
+			 });
+
+TEST(Scan, WordsOfAWidthAndLiterals)
+{
+	dos::TextInput input = input_of("  ab:cdefg h");
+	char first[8] = {};
+	char second[8] = {};
+	char third[8] = {};
+	EXPECT_EQ(scan(input, "%s", first), 1);
+	EXPECT_STREQ(first, "ab:cdefg");
+	input = input_of("ab:cdefg h");
+	EXPECT_EQ(scan(input, "%2s:%3s %s", first, second, third), 3);
+	EXPECT_STREQ(first, "ab");
+	EXPECT_STREQ(second, "cde");
+	EXPECT_STREQ(third, "fg");
+	EXPECT_EQ(read_all(input), " h");
+	// A CR alone is white space, and the byte after it stays.
+	input = input_of("ab\rc");
+	EXPECT_EQ(scan(input, "%s%s", first, second), 2);
+	EXPECT_STREQ(first, "ab");
+	EXPECT_STREQ(second, "c");
+}
+
+TEST(Scan, AMismatchOrAnotherConversionStops)
+{
+	dos::TextInput input = input_of("a-b");
+	char first[4] = {};
+	char second[4] = {};
+	EXPECT_EQ(scan(input, "%1s+%1s", first, second), 1);
+	EXPECT_EQ(read_all(input), "-b");
+	input = input_of("12");
+	int number = 0;
+	EXPECT_EQ(scan(input, "%d", &number), 0);
+}
+
+TEST(Scan, EndAfterAWordIsNoEndOfInput)
+{
+	dos::TextInput input = input_of("a");
+	char first[4] = {};
+	char second[4] = {};
+	EXPECT_EQ(scan(input, "%1s%1s", first, second), 1);
+}
+
+} // namespace
