@@ -221,10 +221,8 @@ TEST(Console, PictureAsDrawn)
 	expect_screen(dos.screen, expected);
 }
 
-// The wait at the end of -a, with standard input at the console or in a
-// file. (DOSBox's console hands a program that asks for one byte the next
-// key at once, where DOS waits for a whole line: a letter without Enter
-// ends the wait there.)
+// The wait at the end of -a, with standard input at the console, which
+// gives a line once Enter ends it, or in a file.
 struct Wait {
 	const char *name;
 	Stream in;
@@ -247,6 +245,9 @@ const Wait waits[] = {
 	{"typed_ctrl_z", Stream::console, "", {ctrl_z_key, enter_key}},
 	// An empty line, or one of blanks, is no character.
 	{"typed_blank_line_waits_on", Stream::console, "", keys_for(" \n\n"),
+	 true},
+	// The line is not there before Enter.
+	{"letter_without_enter_waits_on", Stream::console, "", keys_for("x"),
 	 true},
 	{"redirected_letter", Stream::file, "x\r\n"},
 	{"redirected_empty_input", Stream::file, ""},
