@@ -510,6 +510,19 @@ std::string pattern_name(const testing::TestParamInfo<Pattern> &pattern)
 INSTANTIATE_TEST_SUITE_P(Patterns, Wildcards, testing::ValuesIn(patterns),
 			 pattern_name);
 
+// A read that fails, as on a bad disk, is reported for its image, which
+// shows no more; the run goes on with the next image and ends in failure.
+TEST(Images, ReadError)
+{
+	const DosOutcome dos = run_in_dosbox(
+		{.files = {{"A.SCR", row("a")}, {"B.SCR", row("b")}},
+		 .args = {"A.SCR", "B.SCR"},
+		 .failed_image_read = 1});
+	EXPECT_EQ(dos.run.out, "b\r\n");
+	EXPECT_EQ(dos.run.err, "Can't read A.SCR\r\n");
+	EXPECT_EQ(dos.run.status, 1);
+}
+
 // Every image is closed once read: a DOS program has 20 handles, and a
 // command line names more images than that.
 TEST(Handles, ClosedOnceRead)

@@ -65,6 +65,7 @@ std::string control_file(const DosRun &run)
 		control += static_cast<char>(value >> 8 & 0xFF);
 	};
 	word(static_cast<unsigned>(run.break_before_write));
+	word(static_cast<unsigned>(run.failed_image_read));
 	for (const Key key : run.keys)
 		word(key);
 	word(0);
