@@ -19,8 +19,6 @@
 #include "cells.h"
 #include "dosbox.h"
 
-using namespace std::string_literals;
-
 namespace {
 
 constexpr int screen_rows = 25;
@@ -131,12 +129,12 @@ TEST_P(SameAsLinux, PlainAndAnsi)
 	     {std::vector<std::string>{"IMAGE.SCR", "NO.SCR", "IMAGE.SCR"},
 	      std::vector<std::string>{"-a", "IMAGE.SCR", "NO.SCR"}}) {
 		SCOPED_TRACE(args[0]);
-		const Outcome linux = run_linux(files, args, "");
+		const Outcome on_linux = run_linux(files, args, "");
 		const DosOutcome dos =
 			run_in_dosbox({.files = files, .args = args});
-		EXPECT_EQ(dos.run.out, with_crlf(linux.out));
-		EXPECT_EQ(dos.run.err, with_crlf(linux.err));
-		EXPECT_EQ(dos.run.status, linux.status);
+		EXPECT_EQ(dos.run.out, with_crlf(on_linux.out));
+		EXPECT_EQ(dos.run.err, with_crlf(on_linux.err));
+		EXPECT_EQ(dos.run.status, on_linux.status);
 		EXPECT_FALSE(dos.run.timed_out);
 	}
 }
