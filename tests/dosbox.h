@@ -6,7 +6,6 @@
 #define QUILM_TESTS_DOSBOX_H
 
 #include <chrono>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,6 @@
 using Key = unsigned short;
 
 constexpr Key enter_key = 0x1C0D;
-constexpr Key ctrl_c_key = 0x2E03;
 constexpr Key ctrl_z_key = 0x2C1A;
 
 // The keys that type text at a keyboard; each LF is Enter.

@@ -19,8 +19,8 @@ using namespace std::chrono_literals;
 
 namespace fs = std::filesystem;
 
-// The name the runner reads each stream's file by, or what it takes for
-// the console and for a closed handle.
+// The name the runner opens a stream's file by, or what it takes for the
+// console, a closed handle, a file that fails every write and NUL.
 std::string dos_name(Stream stream, const char *file)
 {
 	switch (stream) {
@@ -38,8 +38,9 @@ std::string dos_name(Stream stream, const char *file)
 	return "";
 }
 
-// The runner's control file: NUL-terminated fields, then the keys, a
-// little-endian word each, and a zero word.
+// The runner's control file: NUL-terminated fields, then the write that
+// Ctrl-C comes before, the read that fails and the keys, a little-endian
+// word each, and a zero word.
 std::string control_file(const DosRun &run)
 {
 	const std::string fields[] = {
