@@ -136,8 +136,10 @@ extern "C" void free(void *block)
 
 long dos::write_text(Handle handle, const char *bytes, std::size_t count)
 {
-	// Room for twice the most that one call takes of a full terminal
-	// block's LFs is not needed: a longer text takes more calls.
+	// A write of nothing would cut a file short where it stands.
+	if (count == 0)
+		return 0;
+	// What does not fit, translated, is left to the caller's next call.
 	static char translated[1024];
 	std::size_t length = 0;
 	const std::size_t taken = translate_line_ends(

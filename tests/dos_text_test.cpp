@@ -247,9 +247,9 @@ INSTANTIATE_TEST_SUITE_P(Inputs, WaitTest, testing::ValuesIn(waits),
 TEST(Scan, WordsOfAWidthAndLiterals)
 {
 	dos::TextInput input = input_of("  ab:cdefg h");
-	char first[8] = {};
-	char second[8] = {};
-	char third[8] = {};
+	char first[16] = {};
+	char second[16] = {};
+	char third[16] = {};
 	EXPECT_EQ(scan(input, "%s", first), 1);
 	EXPECT_STREQ(first, "ab:cdefg");
 	input = input_of("ab:cdefg h");
