@@ -13,8 +13,8 @@
 ;               for any of the three, * closes the handle, and a name
 ;               after < is opened for reading only, so that every write
 ;               to it fails
-;   status      where the outcome goes: the exit code and how the program
-;               ended (4Dh's AL and AH), or "!" and the step that failed
+;   status      where the outcome goes (below), or "!" and the step of
+;               the runner's that failed
 ;   screen      where the text screen goes once the program has ended, or
 ;               empty for no copy
 ;   marker      bytes written to the console once the program has ended,
@@ -26,8 +26,9 @@
 ; then a word: the write to standard output (the first is 1) before which
 ; Ctrl-C is typed, or 0 for none; a word: the read of a file other than
 ; the standard ones (the first is 1) that fails, as on a bad disk, or 0
-; for none; and then the keys to type before the program starts, a word each (the scan code high, the character low, as
-; int 16h AH=05h takes them), ended by a zero word.
+; for none; and then the keys to type before the program starts, a word
+; each (the scan code high, the character low, as int 16h AH=05h takes
+; them), ended by a zero word.
 ;
 ; DOSBox never calls int 23h for a Ctrl-C typed at its keyboard, as DOS
 ; does when it finds one waiting at the console, so the runner does it in
