@@ -101,10 +101,6 @@ struct FoundFile {
 } __attribute__((packed));
 static_assert(sizeof(FoundFile) == 43);
 
-// The attribute bits of a directory entry that make it no file to show.
-inline constexpr std::uint8_t volume_label = 0x08;
-inline constexpr std::uint8_t directory = 0x10;
-
 // 1Ah, set the disk transfer area. DS:DX = where find first and find
 // next leave what they found. The one DOS sets at start is in the
 // program segment prefix, over the command line.

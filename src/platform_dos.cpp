@@ -36,17 +36,15 @@ std::size_t folder_length(const char *pattern)
 dos::FoundFile found;
 
 // Calls take(name) for each normal file that matches the pattern, in the
-// order of the directory.
+// order of the directory: find first, asked for no other kind, gives no
+// directory, volume label, hidden or system file.
 template <typename Take> void find_files(const char *pattern, Take take)
 {
 	if (!has_wildcards(pattern))
 		return;
 	for (bool more = dos::find_first(pattern); more;
-	     more = dos::find_next()) {
-		if ((found.attribute & (dos::directory | dos::volume_label)) ==
-		    0)
-			take(found.name);
-	}
+	     more = dos::find_next())
+		take(found.name);
 }
 
 [[noreturn]] void out_of_memory()
