@@ -378,7 +378,9 @@ std::size_t marker_cell(const std::string &screen, char marker)
 // Ctrl-C during a picture in reverse video, where DOS calls int 23h: the
 // run ends, and the console is left in normal text, as the marker written
 // after it shows. The picture is far larger than one block of input, so
-// the third write to the console comes while reverse video is in force.
+// the third write to the console comes while reverse video is in force; a
+// Ctrl-C typed before quilm starts is found before the first write, when
+// nothing of the picture shows yet.
 TEST(Console, CtrlCLeavesNormalText)
 {
 	const std::string image = repeated(row("reverse", 0x70), 1250);
