@@ -151,7 +151,8 @@ long dos::write_text(Handle handle, const char *bytes, std::size_t count)
 	if (written.value == length)
 		return static_cast<long>(taken);
 	// A full disk takes fewer.
-	const std::size_t whole = whole_bytes(bytes, taken, written.value);
+	const std::size_t whole =
+		whole_bytes(std::string_view(bytes, taken), written.value);
 	return whole > 0 ? static_cast<long>(whole) : -1;
 }
 

@@ -12,6 +12,29 @@
 	.globl _start
 _start:
 	cld				# string instructions count upwards
+	# The code needs a 386, which tells itself from its elders by flag
+	# bits 12-15: an 8086 cannot clear them, a 286 in real mode cannot
+	# set them, and a 386, in real or in virtual 8086 mode, sets some.
+	# Up to the jumps this is 8086 code.
+	pushfw				# the flags as DOS left them
+	pushfw
+	popw	%ax
+	andw	$0x0fff, %ax		# clear bits 12-15
+	pushw	%ax
+	popfw
+	pushfw
+	popw	%ax
+	andw	$0xf000, %ax
+	cmpw	$0xf000, %ax		# all still set: an 8086
+	je	no_386
+	orw	$0xf000, %ax		# set bits 12-15
+	pushw	%ax
+	popfw
+	pushfw
+	popw	%ax
+	popfw				# the flags back
+	testw	$0xf000, %ax		# none set: a 286
+	jz	no_386
 	movzwl	%sp, %esp		# the code addresses the stack through ESP
 	cmpw	$stack_floor, %sp	# room for the data and the stack?
 	jb	no_memory
@@ -34,14 +57,22 @@ _start:
 	movb	$0x4c, %ah		# end with main's result as the exit status
 	int	$0x21
 
+no_386:
+	movw	$no_386_message, %dx
+	movw	$no_386_message_end - no_386_message, %cx
+	jmp	fail
 no_memory:
+	movw	$no_memory_message, %dx
+	movw	$no_memory_message_end - no_memory_message, %cx
+fail:
 	movw	$0x4000, %ax		# write the message to standard error
 	movw	$2, %bx
-	movw	$no_memory_message_end - no_memory_message, %cx
-	movw	$no_memory_message, %dx
 	int	$0x21
 	movw	$0x4c01, %ax		# and end with exit status 1
 	int	$0x21
+no_386_message:
+	.ascii	"QUILM needs a 386 or later\r\n"
+no_386_message_end:
 no_memory_message:
 	.ascii	"Not enough memory\r\n"
 no_memory_message_end:

@@ -40,6 +40,16 @@ int split_command_line(char *line, std::size_t length, char **words, int room)
 	return count;
 }
 
+std::size_t folder_length(const char *pattern)
+{
+	std::size_t length = 0;
+	for (std::size_t i = 0; pattern[i] != '\0'; ++i)
+		if (pattern[i] == '\\' || pattern[i] == '/' ||
+		    pattern[i] == ':')
+			length = i + 1;
+	return length;
+}
+
 std::size_t translate_line_ends(const char *bytes, std::size_t count, char *out,
 				std::size_t room, std::size_t *length)
 {
@@ -57,12 +67,11 @@ std::size_t translate_line_ends(const char *bytes, std::size_t count, char *out,
 	return taken;
 }
 
-std::size_t whole_bytes(const char *bytes, std::size_t taken,
-			std::size_t written)
+std::size_t whole_bytes(std::string_view taken, std::size_t written)
 {
 	std::size_t whole = 0;
-	for (std::size_t out = 0; whole < taken; ++whole) {
-		out += bytes[whole] == '\n' ? 2 : 1;
+	for (std::size_t out = 0; whole < taken.size(); ++whole) {
+		out += taken[whole] == '\n' ? 2 : 1;
 		if (out > written)
 			break;
 	}
@@ -134,6 +143,8 @@ void take_word(TextInput &input, int first, std::size_t width, char *word)
 
 } // namespace
 
+// va_list is a pointer on some systems, which va_arg moves on.
+// NOLINTNEXTLINE(readability-non-const-parameter)
 int scan(TextInput &input, const char *format, std::va_list words)
 {
 	int stored = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <string_view>
 
 namespace dos {
 
@@ -15,16 +16,19 @@ namespace dos {
 // redirections already; the words keep their case.
 int split_command_line(char *line, std::size_t length, char **words, int room);
 
+// The length of the drive and directory at the front of a pattern, up to
+// its last \, / or :, which find first leaves out of the names it finds.
+std::size_t folder_length(const char *pattern);
+
 // Copies bytes to out as a text stream writes them, each LF as CR LF, as
 // far as both count and room allow without parting a CR LF. Returns how
 // many of the bytes it took; *length is what it wrote.
 std::size_t translate_line_ends(const char *bytes, std::size_t count, char *out,
 				std::size_t room, std::size_t *length);
 
-// Of the first taken bytes, how many went out whole when only written
-// bytes of their translation did: a LF is whole with its CR.
-std::size_t whole_bytes(const char *bytes, std::size_t taken,
-			std::size_t written);
+// Of the bytes taken, how many went out whole when only written bytes of
+// their translation did: a LF is whole with its CR.
+std::size_t whole_bytes(std::string_view taken, std::size_t written);
 
 // Standard input as a DOS text stream: a CR followed by LF reads as LF,
 // and the byte 1A (Ctrl-Z) ends the input.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "dos.h"
+#include "text.h"
 
 namespace platform {
 namespace {
@@ -19,18 +20,6 @@ bool has_wildcards(const char *name)
 		if (*name == '*' || *name == '?')
 			return true;
 	return false;
-}
-
-// The length of the drive and folder at the front of a pattern, which DOS
-// leaves out of the names it finds.
-std::size_t folder_length(const char *pattern)
-{
-	std::size_t length = 0;
-	for (std::size_t i = 0; pattern[i] != '\0'; ++i)
-		if (pattern[i] == '\\' || pattern[i] == '/' ||
-		    pattern[i] == ':')
-			length = i + 1;
-	return length;
 }
 
 dos::FoundFile found;
@@ -64,7 +53,7 @@ void *allocate(std::size_t size)
 // The name of a match, behind the drive and folder of its pattern.
 char *path_of(const char *pattern, const char *name)
 {
-	const std::size_t folder = folder_length(pattern);
+	const std::size_t folder = dos::folder_length(pattern);
 	const std::size_t length = std::strlen(name) + 1;
 	auto *const path = static_cast<char *>(allocate(folder + length));
 	std::memcpy(path, pattern, folder);

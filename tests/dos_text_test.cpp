@@ -66,6 +66,31 @@ TEST(CommandLine, NoMoreWordsThanRoom)
 	EXPECT_STREQ(words[1], "B");
 }
 
+// The part of a pattern that goes in front of each name it matches.
+struct Folder {
+	const char *pattern;
+	const char *folder;
+};
+
+const Folder folders[] = {
+	{"*.SCR", ""},
+	{"SUB\\*.SCR", "SUB\\"},
+	{"A:\\GAMES\\SAVED\\?.SCR", "A:\\GAMES\\SAVED\\"},
+	// A drive alone: the names are found in its current directory.
+	{"B:*.*", "B:"},
+	// DOS takes / for \ in a path too.
+	{"SUB/X?.SCR", "SUB/"},
+	{"..\\*.SCR", "..\\"},
+};
+
+TEST(DosPattern, TheDriveAndDirectoryGoInFrontOfEachMatch)
+{
+	for (const Folder &f : folders)
+		EXPECT_EQ(std::string(f.pattern, dos::folder_length(f.pattern)),
+			  f.folder)
+			<< f.pattern;
+}
+
 // What a write of bytes puts in the file, and how much of them one call
 // takes when the room ends.
 struct Translation {
@@ -118,13 +143,13 @@ INSTANTIATE_TEST_SUITE_P(Writes, TranslationTest,
 TEST(ShortWrite, CountsTheBytesThatWentOutWhole)
 {
 	// "A\nB" goes out as "A\r\nB".
-	const char bytes[] = "A\nB";
-	EXPECT_EQ(dos::whole_bytes(bytes, 3, 4), 3U);
-	EXPECT_EQ(dos::whole_bytes(bytes, 3, 3), 2U);
+	const std::string_view bytes = "A\nB";
+	EXPECT_EQ(dos::whole_bytes(bytes, 4), 3U);
+	EXPECT_EQ(dos::whole_bytes(bytes, 3), 2U);
 	// The CR alone is no line end.
-	EXPECT_EQ(dos::whole_bytes(bytes, 3, 2), 1U);
-	EXPECT_EQ(dos::whole_bytes(bytes, 3, 1), 1U);
-	EXPECT_EQ(dos::whole_bytes(bytes, 3, 0), 0U);
+	EXPECT_EQ(dos::whole_bytes(bytes, 2), 1U);
+	EXPECT_EQ(dos::whole_bytes(bytes, 1), 1U);
+	EXPECT_EQ(dos::whole_bytes(bytes, 0), 0U);
 }
 
 // Standard input, from the bytes of a string, failing once they are read
@@ -180,7 +205,9 @@ TEST(TextInput, AnErrorEndsTheInputAndIsKept)
 	EXPECT_TRUE(input.failed());
 }
 
-int scan(dos::TextInput &input, const char *format, ...)
+// Named apart from dos::scan, which argument-dependent lookup would
+// otherwise pick where a va_list is a char * (Windows).
+int scan_words(dos::TextInput &input, const char *format, ...)
 {
 	std::va_list words;
 	va_start(words, format);
@@ -232,7 +259,7 @@ TEST_P(WaitTest, PercentOneS)
 	const Wait &w = GetParam();
 	dos::TextInput input = input_of(w.input);
 	char reply[4] = "###";
-	EXPECT_EQ(scan(input, "%1s", reply), w.result);
+	EXPECT_EQ(scan_words(input, "%1s", reply), w.result);
 	if (w.result == 1) {
 		EXPECT_EQ(std::string(reply), w.word);
 	}
@@ -250,17 +277,17 @@ TEST(Scan, WordsOfAWidthAndLiterals)
 	char first[16] = {};
 	char second[16] = {};
 	char third[16] = {};
-	EXPECT_EQ(scan(input, "%s", first), 1);
+	EXPECT_EQ(scan_words(input, "%s", first), 1);
 	EXPECT_STREQ(first, "ab:cdefg");
 	input = input_of("ab:cdefg h");
-	EXPECT_EQ(scan(input, "%2s:%3s %s", first, second, third), 3);
+	EXPECT_EQ(scan_words(input, "%2s:%3s %s", first, second, third), 3);
 	EXPECT_STREQ(first, "ab");
 	EXPECT_STREQ(second, "cde");
 	EXPECT_STREQ(third, "fg");
 	EXPECT_EQ(read_all(input), " h");
 	// A CR alone is white space, and the byte after it stays.
 	input = input_of("ab\rc");
-	EXPECT_EQ(scan(input, "%s%s", first, second), 2);
+	EXPECT_EQ(scan_words(input, "%s%s", first, second), 2);
 	EXPECT_STREQ(first, "ab");
 	EXPECT_STREQ(second, "c");
 }
@@ -270,11 +297,11 @@ TEST(Scan, AMismatchOrAnotherConversionStops)
 	dos::TextInput input = input_of("a-b");
 	char first[4] = {};
 	char second[4] = {};
-	EXPECT_EQ(scan(input, "%1s+%1s", first, second), 1);
+	EXPECT_EQ(scan_words(input, "%1s+%1s", first, second), 1);
 	EXPECT_EQ(read_all(input), "-b");
 	input = input_of("12");
 	int number = 0;
-	EXPECT_EQ(scan(input, "%d", &number), 0);
+	EXPECT_EQ(scan_words(input, "%d", &number), 0);
 }
 
 TEST(Scan, EndAfterAWordIsNoEndOfInput)
@@ -282,7 +309,7 @@ TEST(Scan, EndAfterAWordIsNoEndOfInput)
 	dos::TextInput input = input_of("a");
 	char first[4] = {};
 	char second[4] = {};
-	EXPECT_EQ(scan(input, "%1s%1s", first, second), 1);
+	EXPECT_EQ(scan_words(input, "%1s%1s", first, second), 1);
 }
 
 } // namespace
