@@ -533,10 +533,10 @@ const char *cannot_run_here(const Case &c)
 }
 
 // Text as the system's text streams write it: every LF as CR LF on
-// Windows.
+// Windows and DOS.
 std::string as_written(const std::string &text)
 {
-#ifdef _WIN32
+#if defined(_WIN32) || defined(QUILM_DOS)
 	std::string written;
 	for (const char byte : text) {
 		if (byte == '\n')
@@ -717,6 +717,10 @@ INSTANTIATE_TEST_SUITE_P(Posix, CommandLine, testing::ValuesIn(posix_cases),
 TEST(Pause, PictureIsInTheFileBeforeTheWait)
 {
 	const std::string picture = START RESET REVERSE "menu\n" RESET;
+	const Conditions while_waiting = {
+		.while_running = [](const std::string &) {}};
+	if (const char *reason = unsupported_here({}, while_waiting))
+		GTEST_SKIP() << "this system has no " << reason;
 	std::string during;
 	const Outcome outcome = run_quilm(
 		{{"m", row("menu", 0x70)}}, {"-a", "m"},

@@ -1,0 +1,550 @@
+// What only DOS has, QUILM.COM in DOSBox: its output the Linux build's
+// with CR LF, the picture on DOSBox's own console read back from the text
+// screen, the wait at a DOS console, Ctrl-C, and wildcards that quilm
+// expands itself.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+#include "cells.h"
+#include "dosbox.h"
+
+namespace {
+
+constexpr int screen_rows = 25;
+constexpr std::size_t screen_size = screen_rows * row_cells * 2;
+
+// Text as DOS's text streams write it.
+std::string with_crlf(const std::string &text)
+{
+	std::string written;
+	for (const char byte : text) {
+		if (byte == '\n')
+			written += '\r';
+		written += byte;
+	}
+	return written;
+}
+
+// The Linux quilm on the same files, arguments and input.
+Outcome run_linux(const std::vector<Fixture> &fixtures,
+		  const std::vector<std::string> &args,
+		  const std::string &input)
+{
+	const RunDirectories run(fixtures, input);
+	const pid_t child = fork();
+	if (child < 0)
+		throw std::runtime_error("fork failed");
+	if (child == 0) {
+		const int in = open(run.stream("stdin").c_str(), O_RDONLY);
+		const int out = open(run.stream("stdout").c_str(),
+				     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+		const int err = open(run.stream("stderr").c_str(),
+				     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+		if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 ||
+		    dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+		    chdir(run.files.path().c_str()) != 0)
+			_exit(127);
+		std::vector<char *> argv{const_cast<char *>(QUILM_BINARY)};
+		for (const std::string &arg : args)
+			argv.push_back(const_cast<char *>(arg.c_str()));
+		argv.push_back(nullptr);
+		execv(argv[0], argv.data());
+		_exit(127);
+	}
+	int status = 0;
+	waitpid(child, &status, 0);
+	Outcome outcome;
+	outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	run.collect(outcome);
+	return outcome;
+}
+
+std::string file_bytes(const std::string &path)
+{
+	std::ifstream file(path, std::ios::binary);
+	return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// Images of the sizes and bytes that matter: complete rows, an incomplete
+// one, an odd last byte, one over a 64 KiB segment; every byte value as a
+// character, attributes that -a shows and others.
+std::string random_image(unsigned seed, std::size_t size)
+{
+	std::mt19937 random(seed);
+	const unsigned char attributes[] = {0x07, 0x0F, 0x70, 0x8F};
+	std::string image;
+	while (image.size() < size) {
+		image += static_cast<char>(random() & 0xFF);
+		const auto pick = static_cast<unsigned>(random() % 6);
+		image += static_cast<char>(pick < 4 ? attributes[pick]
+						    : random() & 0xFF);
+	}
+	image.resize(size);
+	return image;
+}
+
+struct Image {
+	const char *name;
+	std::string bytes;
+};
+
+std::ostream &operator<<(std::ostream &stream, const Image &image)
+{
+	return stream << image.name;
+}
+
+const Image images[] = {
+	{"menu", file_bytes(QUILM_SOURCE_DIR "/examples/menu.scr")},
+	{"dialog", file_bytes(QUILM_SOURCE_DIR "/examples/dialog.scr")},
+	{"dir", file_bytes(QUILM_SOURCE_DIR "/examples/dir.scr")},
+	{"empty", ""},
+	{"one_row", random_image(1, 160)},
+	{"odd_length", random_image(2, 481)},
+	{"incomplete_row", random_image(3, 4000 + 77 * 2)},
+	{"screens", random_image(4, 8 * 4000)},
+	// More than a segment holds: the image streams through its blocks.
+	{"over_a_segment", random_image(5, 70001)},
+};
+
+class SameAsLinux : public testing::TestWithParam<Image> {};
+
+// Every byte as the Linux build writes it, each LF as CR LF, the message
+// for a file that does not open and the exit status too; with -a into a
+// file, the start-up sequence as the Linux build writes it into a file.
+TEST_P(SameAsLinux, PlainAndAnsi)
+{
+	const std::vector<Fixture> files = {{"IMAGE.SCR", GetParam().bytes}};
+	for (const std::vector<std::string> &args :
+	     {std::vector<std::string>{"IMAGE.SCR", "NO.SCR", "IMAGE.SCR"},
+	      std::vector<std::string>{"-a", "IMAGE.SCR", "NO.SCR"}}) {
+		SCOPED_TRACE(args[0]);
+		const Outcome on_linux = run_linux(files, args, "");
+		const DosOutcome dos =
+			run_in_dosbox({.files = files, .args = args});
+		EXPECT_EQ(dos.run.out, with_crlf(on_linux.out));
+		EXPECT_EQ(dos.run.err, with_crlf(on_linux.err));
+		EXPECT_EQ(dos.run.status, on_linux.status);
+		EXPECT_FALSE(dos.run.timed_out);
+	}
+}
+
+std::string image_name(const testing::TestParamInfo<Image> &image)
+{
+	return image.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, SameAsLinux, testing::ValuesIn(images),
+			 image_name);
+
+// One row of the text screen as a test shows it: the characters, then each
+// cell's attribute in hex.
+std::string screen_row(const std::string &screen, int row)
+{
+	std::string text;
+	std::string attributes;
+	for (int column = 0; column < row_cells; ++column) {
+		const std::size_t cell = (row * row_cells + column) * 2u;
+		const auto character =
+			static_cast<unsigned char>(screen.at(cell));
+		text += std::isprint(character) ? static_cast<char>(character)
+						: '.';
+		static const char hex[] = "0123456789ABCDEF";
+		const auto attribute =
+			static_cast<unsigned char>(screen.at(cell + 1));
+		attributes += hex[attribute >> 4];
+		attributes += hex[attribute & 0xF];
+	}
+	return text + "\n" + attributes;
+}
+
+void expect_screen(const std::string &shown, const std::string &expected)
+{
+	ASSERT_EQ(shown.size(), screen_size);
+	ASSERT_EQ(expected.size(), screen_size);
+	for (int row = 0; row < screen_rows; ++row)
+		EXPECT_EQ(screen_row(shown, row), screen_row(expected, row))
+			<< "on row " << row;
+}
+
+// The picture on DOSBox's console, whose driver interprets what -a writes:
+// each cell as drawn, its character without the top bit, blanks as spaces,
+// in the attribute in force when it was written (bold as 0F, reverse as
+// 70, blink as 87, the rest as 07), and every cell never written erased.
+// DOSBox keeps line wrap on, as it knows no ESC[=7l: after a row whose last
+// cell shows, the cursor is on the next row already, and the line end
+// leaves that row empty. A DOS whose ANSI driver turns wrap off shows no
+// such row. The x and Enter that end the wait show where the cursor was.
+TEST(Console, PictureAsDrawn)
+{
+	const std::string image =
+		// Box drawing and reverse video to the end of the row: the
+		// blanks after "File" are never written.
+		row("\xC4"
+		    "File",
+		    0x70) +
+		// Bold, then the blanks before "x" written in normal text.
+		cells("bold", 0x0F) + cells("  x", 0x07) + row("").substr(14) +
+		// Blink, and a control byte as a blank.
+		cells("!", 0x8F) + cells("\x01y", 0x07) + row("").substr(6) +
+		// A blank written in reverse, then the last column shows.
+		cells(" ", 0x70) + row(std::string(79, ' ') + "Z").substr(2) +
+		row("after");
+	const DosOutcome dos = run_in_dosbox({.files = {{"P.SCR", image}},
+					      .args = {"-a", "P.SCR"},
+					      .in = Stream::console,
+					      .out = Stream::console,
+					      .keys = keys_for("x\n")});
+	EXPECT_FALSE(dos.run.timed_out);
+	EXPECT_EQ(dos.run.status, 0);
+	EXPECT_EQ(dos.run.err, "");
+	const std::string blank_row = row("");
+	const std::string expected =
+		cells("DFile", 0x70) + row("").substr(10) +
+		cells("bold", 0x0F) + cells("  x", 0x07) + row("").substr(14) +
+		cells("!", 0x87) + cells(" y", 0x07) + row("").substr(6) +
+		cells(" ", 0x70) + row(std::string(79, ' ') + "Z").substr(2) +
+		blank_row + // the wrap
+		row("after") + row("x") + repeated(blank_row, screen_rows - 7);
+	expect_screen(dos.screen, expected);
+}
+
+// The wait at the end of -a, with standard input at the console, which
+// gives a line once Enter ends it, or in a file.
+struct Wait {
+	const char *name;
+	Stream in;
+	std::string input;     // in a file
+	std::vector<Key> keys; // typed at the console
+	bool waits_on = false; // still waiting when the time is up
+};
+
+std::ostream &operator<<(std::ostream &stream, const Wait &wait)
+{
+	return stream << wait.name;
+}
+
+const Wait waits[] = {
+	{"typed_letter_and_enter", Stream::console, "", keys_for("x\n")},
+	// White space first is skipped.
+	{"typed_blanks_then_a_letter", Stream::console, "",
+	 keys_for(" \t\n \nx\n")},
+	// Ctrl-Z ends the input, so the wait.
+	{"typed_ctrl_z", Stream::console, "", {ctrl_z_key, enter_key}},
+	// An empty line, or one of blanks, is no character.
+	{"typed_blank_line_waits_on", Stream::console, "", keys_for(" \n\n"),
+	 true},
+	// The line is not there before Enter.
+	{"letter_without_enter_waits_on", Stream::console, "", keys_for("x"),
+	 true},
+	{"redirected_letter", Stream::file, "x\r\n"},
+	{"redirected_empty_input", Stream::file, ""},
+	// Blanks and line ends only: the end of the input ends the wait.
+	{"redirected_blanks_to_the_end", Stream::file, " \t\r\n\r\n\x0b\x0c"},
+	{"redirected_ctrl_z_after_blanks", Stream::file, "\r\n \x1a"},
+};
+
+class WaitTest : public testing::TestWithParam<Wait> {};
+
+TEST_P(WaitTest, EndsOrWaitsOn)
+{
+	const Wait &wait = GetParam();
+	const DosOutcome dos = run_in_dosbox(
+		{.files = {{"S.SCR", row("hi")}},
+		 .args = {"-a", "S.SCR"},
+		 .input = wait.input,
+		 .in = wait.in,
+		 .keys = wait.keys,
+		 .time_limit = std::chrono::seconds(wait.waits_on ? 4 : 20)});
+	EXPECT_EQ(dos.run.timed_out, wait.waits_on);
+	if (!wait.waits_on) {
+		EXPECT_EQ(dos.run.out, with_crlf(START "hi\n" RESET));
+		EXPECT_EQ(dos.run.status, 0);
+	}
+}
+
+std::string wait_name(const testing::TestParamInfo<Wait> &wait)
+{
+	return wait.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, WaitTest, testing::ValuesIn(waits), wait_name);
+
+// On the console -a writes what it writes into a file, the 14-byte
+// start-up sequence included, since a DOS ANSI driver knows ESC[=7l; and
+// the picture shows as the image is read: what one block of the image
+// gives is on the console before the next block is read. Each row here
+// gives three bytes, so that a block gives less than a file's block of
+// output.
+TEST(Console, WrittenAsTheImageIsRead)
+{
+	const std::string image = repeated(row("r"), 300);
+	const DosOutcome dos = run_in_dosbox({.files = {{"R.SCR", image}},
+					      .args = {"-a", "R.SCR"},
+					      .out = Stream::console,
+					      .log_calls = true});
+	EXPECT_EQ(dos.run.status, 0);
+	std::string shown;
+	bool written_since_read = true;
+	int image_reads = 0;
+	for (const Call &call : dos.calls) {
+		if (call.kind == 'W' && call.handle == 1) {
+			shown += call.bytes;
+			written_since_read = true;
+		}
+		// The images' handles come after the standard ones.
+		if (call.kind == 'R' && call.handle > 2) {
+			EXPECT_TRUE(written_since_read)
+				<< "read " << image_reads
+				<< " of the image came before the console "
+				   "showed what the one before it gave";
+			written_since_read = false;
+			++image_reads;
+		}
+	}
+	EXPECT_GT(image_reads, 2) << "the image was read in fewer blocks";
+	EXPECT_EQ(shown, with_crlf(START + repeated("r\n", 300) + RESET));
+}
+
+// The sizes of quilm's writes on standard output.
+std::vector<std::size_t> output_writes(const DosOutcome &dos)
+{
+	std::vector<std::size_t> sizes;
+	for (const Call &call : dos.calls)
+		if (call.kind == 'W' && call.handle == 1)
+			sizes.push_back(call.count);
+	return sizes;
+}
+
+// NUL is a character device, but no console: it gets its output in the
+// blocks a file gets, not a block of the picture at a time.
+TEST(Devices, NulIsNoConsole)
+{
+	const DosRun into_a_file = {
+		.files = {{"R.SCR", repeated(row("r"), 300)}},
+		.args = {"-a", "R.SCR"},
+		.log_calls = true};
+	DosRun into_nul = into_a_file;
+	into_nul.out = Stream::null_device;
+	const DosOutcome file = run_in_dosbox(into_a_file);
+	const DosOutcome nul = run_in_dosbox(into_nul);
+	EXPECT_EQ(nul.run.status, 0);
+	EXPECT_EQ(nul.run.out, "");
+	EXPECT_EQ(output_writes(nul), output_writes(file));
+}
+
+// A message on the console lands where it happens, after the start-up
+// sequence, whose erase would wipe it, and between the files' text.
+TEST(Console, MessagesWhereTheyHappen)
+{
+	const DosOutcome dos = run_in_dosbox(
+		{.files = {{"A.SCR", row("first")}, {"B.SCR", row("second")}},
+		 .args = {"-a", "NO.SCR", "A.SCR", "NOT.SCR", "B.SCR"},
+		 .in = Stream::console,
+		 .out = Stream::console,
+		 .err = Stream::console,
+		 .keys = keys_for("x\n")});
+	EXPECT_EQ(dos.run.status, 1);
+	expect_screen(dos.screen, row("Can't open NO.SCR") + row("first") +
+					  row("Can't open NOT.SCR") +
+					  row("second") + row("x") +
+					  repeated(row(""), screen_rows - 5));
+}
+
+// Where the marker shows on the screen, or npos when it does not once.
+std::size_t marker_cell(const std::string &screen, char marker)
+{
+	std::size_t found = std::string::npos;
+	for (std::size_t cell = 0; cell + 1 < screen.size(); cell += 2) {
+		if (screen[cell] != marker)
+			continue;
+		if (found != std::string::npos)
+			return std::string::npos;
+		found = cell;
+	}
+	return found;
+}
+
+// Ctrl-C during a picture in reverse video, where DOS calls int 23h: the
+// run ends, and the console is left in normal text, as the marker written
+// after it shows. The picture is far larger than one block of input, so
+// the third write to the console comes while reverse video is in force; a
+// Ctrl-C typed before quilm starts is found before the first write, when
+// nothing of the picture shows yet.
+TEST(Console, CtrlCLeavesNormalText)
+{
+	const std::string image = repeated(row("reverse", 0x70), 1250);
+	const DosOutcome dos =
+		run_in_dosbox({.files = {{"R.SCR", image}},
+			       .args = {"-a", "R.SCR"},
+			       .in = Stream::console,
+			       .out = Stream::console,
+			       .break_before_write = 3,
+			       .marker = "#",
+			       .time_limit = std::chrono::seconds(20)});
+	EXPECT_TRUE(dos.break_typed) << "fewer than three writes";
+	EXPECT_FALSE(dos.run.timed_out) << "Ctrl-C did not end the run";
+	// Ended as DOS ends any program on Ctrl-C.
+	EXPECT_EQ(dos.run.signal, SIGINT);
+	const std::size_t marker = marker_cell(dos.screen, '#');
+	ASSERT_NE(marker, std::string::npos);
+	EXPECT_EQ(static_cast<int>(dos.screen[marker + 1]), 0x07);
+}
+
+// A name in a message on the console: control bytes as ?, so that none
+// drives the console, and the code page's letters (80-FF) as they are.
+// Into a file the name goes exactly as it came.
+TEST(Console, NameInAMessage)
+{
+	const std::string name = "\x01\x1b[7m\x9a\xe1.SCR";
+	const std::string shown = "Can't open ??[7m\x9a\xe1.SCR";
+	const DosOutcome console =
+		run_in_dosbox({.args = {name}, .err = Stream::console});
+	EXPECT_EQ(console.run.status, 1);
+	bool found = false;
+	for (int row = 0; row < screen_rows && !found; ++row) {
+		std::string text;
+		std::string attributes;
+		for (int column = 0; column < row_cells; ++column) {
+			const std::size_t cell =
+				(row * row_cells + column) * 2u;
+			text += console.screen.at(cell);
+			attributes += console.screen.at(cell + 1);
+		}
+		if (text.rfind("Can't open ", 0) != 0)
+			continue;
+		found = true;
+		EXPECT_EQ(text.substr(0, shown.size()), shown);
+		EXPECT_EQ(attributes.substr(0, shown.size()),
+			  std::string(shown.size(), '\x07'));
+	}
+	EXPECT_TRUE(found) << "no message on the screen";
+
+	const DosOutcome file = run_in_dosbox({.args = {name}});
+	EXPECT_EQ(file.run.err, "Can't open " + name + "\r\n");
+}
+
+// Wildcards, which DOS leaves to the program: normal files only, in the
+// order DOS's own DIR lists the folder, the drive and folder of the pattern
+// kept in every name. Each image shows its own name as DOS spells it.
+const std::vector<Fixture> folder = [] {
+	std::vector<Fixture> files;
+	// Made out of name order, so that an order of quilm's own shows.
+	for (const char *name :
+	     {"B.SCR", "AB.SCR", "C.TXT", "A.SCR", "DIR.SCR\\IN.SCR",
+	      "SUB\\Z.SCR", "SUB\\Y.SCR", "SUB\\AB.SCR"}) {
+		std::string host = name;
+		std::replace(host.begin(), host.end(), '\\', '/');
+		files.push_back({host, row(name)});
+	}
+	return files;
+}();
+
+struct Pattern {
+	const char *name;
+	std::string pattern;
+	std::string folder; // where its matches are, as C:\ sees it
+};
+
+std::ostream &operator<<(std::ostream &stream, const Pattern &pattern)
+{
+	return stream << pattern.name;
+}
+
+const Pattern patterns[] = {
+	// A folder named like an image is no match.
+	{"star", "*.SCR", ""},
+	{"question_mark", "?.SCR", ""},
+	{"in_a_folder", "SUB\\*.SCR", "SUB\\"},
+	// Letters in either case, as DOS names have one.
+	{"lower_case", "sub\\?.scr", "SUB\\"},
+	{"with_the_drive", "C:*.SCR", ""},
+	{"with_drive_and_folder", "C:\\SUB\\A*.*", "SUB\\"},
+};
+
+class Wildcards : public testing::TestWithParam<Pattern> {};
+
+TEST_P(Wildcards, InTheOrderDirListsThem)
+{
+	const Pattern &pattern = GetParam();
+	const DosOutcome dir =
+		run_in_dosbox({.program = "Z:\\COMMAND.COM",
+			       .files = folder,
+			       .args = {"/C", "DIR", "/B", pattern.pattern}});
+	ASSERT_FALSE(dir.run.timed_out);
+	std::istringstream listed(dir.run.out);
+	std::string expected;
+	std::string name;
+	while (std::getline(listed, name)) {
+		if (!name.empty() && name.back() == '\r')
+			name.pop_back();
+		// DIR lists folders too.
+		if (name.empty() || name == "DIR.SCR")
+			continue;
+		expected += pattern.folder + name + "\r\n";
+	}
+	ASSERT_NE(expected, "") << "DIR listed nothing";
+
+	const DosOutcome quilm =
+		run_in_dosbox({.files = folder, .args = {pattern.pattern}});
+	EXPECT_EQ(quilm.run.out, expected);
+	EXPECT_EQ(quilm.run.err, "");
+	EXPECT_EQ(quilm.run.status, 0);
+}
+
+std::string pattern_name(const testing::TestParamInfo<Pattern> &pattern)
+{
+	return pattern.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, Wildcards, testing::ValuesIn(patterns),
+			 pattern_name);
+
+// A read that fails, as on a bad disk, is reported for its image, which
+// shows no more; the run goes on with the next image and ends in failure.
+TEST(Images, ReadError)
+{
+	const DosOutcome dos = run_in_dosbox(
+		{.files = {{"A.SCR", row("a")}, {"B.SCR", row("b")}},
+		 .args = {"A.SCR", "B.SCR"},
+		 .failed_image_read = 1});
+	EXPECT_EQ(dos.run.out, "b\r\n");
+	EXPECT_EQ(dos.run.err, "Can't read A.SCR\r\n");
+	EXPECT_EQ(dos.run.status, 1);
+}
+
+// Every image is closed once read: a DOS program has 20 handles, and a
+// command line names more images than that.
+TEST(Handles, ClosedOnceRead)
+{
+	const std::vector<std::string> args(dos_tail_limit / 2, "A");
+	const DosOutcome dos =
+		run_in_dosbox({.files = {{"A", row("hi")}}, .args = args});
+	EXPECT_EQ(dos.run.out,
+		  repeated("hi\r\n", static_cast<int>(args.size())));
+	EXPECT_EQ(dos.run.err, "");
+	EXPECT_EQ(dos.run.status, 0);
+}
+
+// A pattern that matches nothing stays as it is, and is reported; the
+// others go on.
+TEST(Wildcards, PatternMatchingNothing)
+{
+	const DosOutcome dos = run_in_dosbox(
+		{.files = folder, .args = {"*.NON", "SUB\\Z.*", "X?.SCR"}});
+	EXPECT_EQ(dos.run.out, "SUB\\Z.SCR\r\n");
+	EXPECT_EQ(dos.run.err, "Can't open *.NON\r\nCan't open X?.SCR\r\n");
+	EXPECT_EQ(dos.run.status, 1);
+}
+
+} // namespace
