@@ -8,6 +8,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -181,6 +185,85 @@ TEST(WindowsWildcards, NamesTheSystemCallsEqualComeInCodeUnitOrder)
 		EXPECT_EQ(outcome.out, "1\r\n0\r\n2\r\n")
 			<< (reversed ? "made in reverse" : "made in order");
 	}
+}
+
+// Two names that differ only in case come lower case first. No program
+// under wine can make both in one folder, so the build host makes them:
+// ctest runs this as Wildcards.NamesInTwoCases.
+TEST(WildcardsMadeOnTheHost, NamesThatDifferOnlyInCaseComeLowerCaseFirst)
+{
+	const char *const folder = std::getenv("QUILM_TWO_CASES");
+	if (folder == nullptr)
+		GTEST_SKIP() << "no folder holding A.scr and a.scr: ctest "
+				"runs this as Wildcards.NamesInTwoCases";
+	const Outcome outcome = run_quilm({}, {std::string(folder) + "/?.scr"});
+	EXPECT_EQ(outcome.out, "lower\r\nupper\r\n");
+	EXPECT_EQ(outcome.err, "");
+}
+
+std::wstring quilm_exe()
+{
+	wchar_t tests[MAX_PATH];
+	GetModuleFileNameW(nullptr, tests, MAX_PATH);
+	return (std::filesystem::path(tests).parent_path() / L"quilm.exe")
+		.wstring();
+}
+
+HANDLE inherited(const wchar_t *path, DWORD access)
+{
+	SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+	return CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+			   &inherit, OPEN_EXISTING, 0, nullptr);
+}
+
+// A character device that is no console, such as a serial port, is
+// written to as a file is: it gets the whole start-up sequence, where a
+// console gets the erase alone. The device here is a pseudo-terminal
+// opened by its name, which script(1) records: ctest runs this as
+// CharacterDevice.OnAPseudoTerminal.
+TEST(CharacterDevice, NoConsoleGetsTheStartOfAFile)
+{
+	const char *const typescript = std::getenv("QUILM_TYPESCRIPT");
+	const char *const name = std::getenv("QUILM_DEVICE");
+	if (typescript == nullptr || name == nullptr)
+		GTEST_SKIP()
+			<< "no terminal recorded by script(1): ctest "
+			   "runs this as CharacterDevice.OnAPseudoTerminal";
+	// The host's root is wine's drive Z:.
+	const HANDLE device = inherited(wide(std::string("Z:") + name).c_str(),
+					GENERIC_WRITE);
+	ASSERT_NE(device, INVALID_HANDLE_VALUE) << name;
+	DWORD mode = 0;
+	ASSERT_EQ(GetFileType(device), static_cast<DWORD>(FILE_TYPE_CHAR));
+	ASSERT_FALSE(GetConsoleMode(device, &mode)) << "it is a console";
+
+	const ScratchDirectory directory;
+	directory.write({"device.scr", row("on the device", 0x70)});
+	const HANDLE nothing = inherited(L"NUL", GENERIC_READ | GENERIC_WRITE);
+	STARTUPINFOW startup{};
+	startup.cb = sizeof startup;
+	startup.dwFlags = STARTF_USESTDHANDLES;
+	startup.hStdInput = nothing;
+	startup.hStdOutput = device;
+	startup.hStdError = nothing;
+	std::wstring command = L"\"" + quilm_exe() + L"\" -a device.scr";
+	const std::wstring folder = wide(directory.path());
+	PROCESS_INFORMATION process{};
+	const bool started =
+		CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+			       0, nullptr, folder.c_str(), &startup, &process);
+	CloseHandle(device);
+	CloseHandle(nothing);
+	ASSERT_TRUE(started);
+	ASSERT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
+	CloseHandle(process.hThread);
+	CloseHandle(process.hProcess);
+
+	std::ifstream file(path_of(typescript), std::ios::binary);
+	const std::string recorded(std::istreambuf_iterator<char>(file), {});
+	EXPECT_NE(recorded.find(START RESET REVERSE "on the device"),
+		  std::string::npos)
+		<< "the device did not get the start-up sequence of a file";
 }
 
 } // namespace
