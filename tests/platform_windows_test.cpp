@@ -259,10 +259,18 @@ TEST(CharacterDevice, NoConsoleGetsTheStartOfAFile)
 	CloseHandle(process.hThread);
 	CloseHandle(process.hProcess);
 
-	std::ifstream file(path_of(typescript), std::ios::binary);
-	const std::string recorded(std::istreambuf_iterator<char>(file), {});
-	EXPECT_NE(recorded.find(START RESET REVERSE "on the device"),
-		  std::string::npos)
+	// script(1) records what quilm wrote a moment after it was written.
+	const std::string picture = START RESET REVERSE "on the device";
+	bool recorded = false;
+	for (int waited = 0; waited < 5000 && !recorded; waited += 10) {
+		std::ifstream file(path_of(typescript), std::ios::binary);
+		const std::string bytes(std::istreambuf_iterator<char>(file),
+					{});
+		recorded = bytes.find(picture) != std::string::npos;
+		if (!recorded)
+			Sleep(10);
+	}
+	EXPECT_TRUE(recorded)
 		<< "the device did not get the start-up sequence of a file";
 }
 
