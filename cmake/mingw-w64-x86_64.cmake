@@ -14,4 +14,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Debian's wine64 comes without the preloader that keeps the address of
+# the shared user data page free, and with address randomization the
+# kernel now and then maps something there: wine then fails to start
+# ("failed to map the shared user data: c0000018"). Without randomization
+# that address stays free; children of wine inherit the setting.
+set(CMAKE_CROSSCOMPILING_EMULATOR setarch;x86_64;-R;wine)

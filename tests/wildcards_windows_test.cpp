@@ -2,6 +2,10 @@
 // dir /on shows for the same names in the same folder.
 #include <gtest/gtest.h>
 
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -89,6 +93,48 @@ TEST(Wildcards, NamesThatDifferOnlyInCase)
 	const Outcome outcome = run_quilm(
 		{{"A.scr", row("upper")}, {"a.scr", row("lower")}}, {"*.scr"});
 	EXPECT_EQ(outcome.out, "lower\r\nupper\r\n");
+}
+
+// The order is the user's language's: in Swedish å, ä and ö come after z,
+// where most languages put them beside a and o. The locale comes from
+// outside the program, so ctest runs this as Wildcards.InSwedish, with
+// LC_ALL=sv_SE.UTF-8 for wine.
+TEST(WildcardsInSwedish, MatchesComeInTheOrderDirListsThem)
+{
+	wchar_t locale[LOCALE_NAME_MAX_LENGTH] = {};
+	GetUserDefaultLocaleName(locale, LOCALE_NAME_MAX_LENGTH);
+	if (std::wstring(locale) != L"sv-SE")
+		GTEST_SKIP() << "the user's locale is " << utf8_of(locale)
+			     << ", not sv-SE: ctest runs this as "
+				"Wildcards.InSwedish";
+	const std::vector<std::string> names = {
+		"z.scr", "\u00f6.scr",  "a.scr",  "\u00e4.scr", "\u00e5.scr",
+		"o.scr", "\u00e4a.scr", "zz.scr", "Ob.scr",     "\u00c5b.scr"};
+	std::vector<Fixture> fixtures;
+	for (std::size_t i = 0; i < names.size(); ++i)
+		fixtures.push_back({names[i], row(std::to_string(i))});
+	const ScratchDirectory directory;
+	for (const Fixture &fixture : fixtures)
+		directory.write(fixture);
+	const std::vector<std::string> listed =
+		listed_by_dir(directory.path(), "*.scr");
+	ASSERT_EQ(listed.size(), names.size()) << "dir listed no such folder";
+	const auto place = [&listed](const std::string &name) {
+		return std::find(listed.begin(), listed.end(), name) -
+		       listed.begin();
+	};
+	ASSERT_LT(place("zz.scr"), place("\u00e4.scr"))
+		<< "dir lists in no Swedish order";
+
+	std::string expected;
+	for (const std::string &name : listed) {
+		const auto at = std::find(names.begin(), names.end(), name);
+		ASSERT_NE(at, names.end()) << name;
+		expected += std::to_string(at - names.begin()) + "\r\n";
+	}
+	const Outcome outcome = run_quilm(fixtures, {"*.scr"});
+	EXPECT_EQ(outcome.out, expected);
+	EXPECT_EQ(outcome.status, 0);
 }
 
 } // namespace

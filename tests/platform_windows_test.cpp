@@ -1,0 +1,277 @@
+// What the Windows layer does with the files and names a user gives it:
+// images other programs hold open, wildcards over names outside the Basic
+// Multilingual Plane, names spelled as the folder has them, and the order
+// of names the system's comparison cannot tell apart.
+#include <gtest/gtest.h>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cells.h"
+#include "run_quilm.h"
+
+namespace {
+
+std::wstring wide(const std::string &utf8)
+{
+	return path_of(utf8).wstring();
+}
+
+// The lines of text, sorted: what a pattern matched, whatever its order.
+std::vector<std::string> sorted_lines(const std::string &text)
+{
+	std::vector<std::string> lines;
+	std::istringstream stream(text);
+	for (std::string line; std::getline(stream, line);)
+		lines.push_back(line);
+	std::sort(lines.begin(), lines.end());
+	return lines;
+}
+
+// How another program holds the image while quilm reads it.
+struct Holder {
+	const char *what;
+	DWORD access;
+	DWORD sharing; // what the holder lets others do meanwhile
+};
+
+void PrintTo(const Holder &holder, std::ostream *out)
+{
+	*out << holder.what;
+}
+
+class HeldImage : public testing::TestWithParam<Holder> {};
+
+// quilm asks for reading alone, so that whatever lets others read lets it
+// in: asking for writing too would meet "Can't open" here.
+TEST_P(HeldImage, OpensWhenOthersLetItBeRead)
+{
+	const Holder &holder = GetParam();
+	const ScratchDirectory directory;
+	directory.write({"held.scr", row("held")});
+	const std::wstring path = wide(directory.path() + "/held.scr");
+	const HANDLE held = CreateFileW(path.c_str(), holder.access,
+					holder.sharing, nullptr, OPEN_EXISTING,
+					FILE_ATTRIBUTE_NORMAL, nullptr);
+	ASSERT_NE(held, INVALID_HANDLE_VALUE);
+	const Outcome outcome = run_quilm({}, {directory.path() + "/held.scr"});
+	CloseHandle(held);
+	EXPECT_EQ(outcome.out, "held\r\n");
+	EXPECT_EQ(outcome.err, "");
+	EXPECT_EQ(outcome.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Windows, HeldImage,
+	testing::Values(Holder{"read_shared_for_reading", GENERIC_READ,
+			       FILE_SHARE_READ},
+			// A program still writing it, letting others only read.
+			Holder{"written_shared_for_reading", GENERIC_WRITE,
+			       FILE_SHARE_READ}),
+	[](const testing::TestParamInfo<Holder> &param) {
+		return std::string(param.param.what);
+	});
+
+struct Match {
+	const char *pattern;
+	std::vector<std::string> matched; // the files' lines, sorted
+};
+
+// ? takes one character, a surrogate pair among them, and * any run of
+// them, as quilm's own matcher has it: the system's search would take a
+// pair for two characters, and match ?*? against nothing.
+TEST(WindowsWildcards, CharactersOutsideTheBasicMultilingualPlane)
+{
+	// U+1F600 and U+10400, each a surrogate pair in UTF-16.
+	const std::vector<Fixture> fixtures = {
+		{"a.scr", row("a")},
+		{"\U0001F600.scr", row("smile")},
+		{"ab.scr", row("ab")},
+		{"\U0001F600\U0001F600.scr", row("two smiles")},
+		{"a\U00010400b.scr", row("a deseret b")},
+	};
+	const Match cases[] = {
+		{"?.scr", {"a", "smile"}},
+		{"??.scr", {"ab", "two smiles"}},
+		{"???.scr", {"a deseret b"}},
+		{"?*?.scr", {"a deseret b", "ab", "two smiles"}},
+		{"*??.scr", {"a deseret b", "ab", "two smiles"}},
+		{"\U0001F600*.scr", {"smile", "two smiles"}},
+		{"*\U0001F600.scr", {"smile", "two smiles"}},
+		{"a?b.scr", {"a deseret b"}},
+	};
+	for (const Match &match : cases) {
+		const Outcome outcome = run_quilm(fixtures, {match.pattern});
+		std::vector<std::string> lines;
+		for (const std::string &line : sorted_lines(outcome.out))
+			lines.push_back(line.substr(0, line.find('\r')));
+		EXPECT_EQ(lines, match.matched) << match.pattern;
+		EXPECT_EQ(outcome.err, "") << match.pattern;
+	}
+}
+
+struct Spelling {
+	const char *pattern;
+	const char *message;
+};
+
+// A match is passed on as the folder spells it, not as the pattern or the
+// upper case the matching is done in: the folders here cannot be opened
+// as images, and their messages show the spelling.
+TEST(WindowsWildcards, MatchesAreSpelledAsOnDisk)
+{
+	const std::vector<Fixture> fixtures = {
+		{"sub/inside.scr", row("inside")},
+		{"b\u00e4d/inside.scr", row("inside")},
+	};
+	const Spelling cases[] = {
+		{"S?B", "Can't open sub\r\n"},
+		{"*Ub", "Can't open sub\r\n"},
+		{"B\u00c4?", "Can't open b\u00e4d\r\n"},
+		{"?\u00c4*", "Can't open b\u00e4d\r\n"},
+	};
+	for (const Spelling &spelling : cases) {
+		const Outcome outcome = run_quilm(fixtures, {spelling.pattern});
+		EXPECT_EQ(outcome.err, spelling.message) << spelling.pattern;
+		EXPECT_EQ(outcome.out, "") << spelling.pattern;
+	}
+}
+
+int compare(const std::wstring &left, const std::wstring &right, DWORD flags)
+{
+	return CompareStringEx(LOCALE_NAME_USER_DEFAULT, flags, left.data(),
+			       static_cast<int>(left.size()), right.data(),
+			       static_cast<int>(right.size()), nullptr, nullptr,
+			       0);
+}
+
+// Names the system's comparison calls equal, in either case and exactly,
+// as it does names that differ only in soft hyphens, come in the order of
+// their UTF-16 code units: always the same, whatever order the folder
+// holds them in.
+TEST(WindowsWildcards, NamesTheSystemCallsEqualComeInCodeUnitOrder)
+{
+	const std::vector<std::string> names = {
+		"a\u00adb.scr", // soft hyphen, U+00AD, sorts after b
+		"ab.scr",
+		"\u00adab.scr",
+	};
+	for (const std::string &name : names)
+		for (const DWORD flags : {DWORD{NORM_IGNORECASE}, DWORD{0}})
+			ASSERT_EQ(compare(wide(name), wide("ab.scr"), flags),
+				  CSTR_EQUAL)
+				<< name
+				<< ": the system tells it from ab.scr, "
+				   "so this is no tie";
+	// Made in each order, so that the folder's own order cannot pass
+	// for the right one.
+	std::vector<Fixture> fixtures;
+	for (std::size_t i = 0; i < names.size(); ++i)
+		fixtures.push_back({names[i], row(std::to_string(i))});
+	for (const bool reversed : {false, true}) {
+		if (reversed)
+			std::reverse(fixtures.begin(), fixtures.end());
+		const Outcome outcome = run_quilm(fixtures, {"*.scr"});
+		// In code units: ab, a<U+00AD>b, <U+00AD>ab.
+		EXPECT_EQ(outcome.out, "1\r\n0\r\n2\r\n")
+			<< (reversed ? "made in reverse" : "made in order");
+	}
+}
+
+// Two names that differ only in case come lower case first. No program
+// under wine can make both in one folder, so the build host makes them:
+// ctest runs this as Wildcards.NamesInTwoCases.
+TEST(WildcardsMadeOnTheHost, NamesThatDifferOnlyInCaseComeLowerCaseFirst)
+{
+	const char *const folder = std::getenv("QUILM_TWO_CASES");
+	if (folder == nullptr)
+		GTEST_SKIP() << "no folder holding A.scr and a.scr: ctest "
+				"runs this as Wildcards.NamesInTwoCases";
+	const Outcome outcome = run_quilm({}, {std::string(folder) + "/?.scr"});
+	EXPECT_EQ(outcome.out, "lower\r\nupper\r\n");
+	EXPECT_EQ(outcome.err, "");
+}
+
+std::wstring quilm_exe()
+{
+	wchar_t tests[MAX_PATH];
+	GetModuleFileNameW(nullptr, tests, MAX_PATH);
+	return (std::filesystem::path(tests).parent_path() / L"quilm.exe")
+		.wstring();
+}
+
+HANDLE inherited(const wchar_t *path, DWORD access)
+{
+	SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+	return CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+			   &inherit, OPEN_EXISTING, 0, nullptr);
+}
+
+// A character device that is no console, such as a serial port, is
+// written to as a file is: it gets the whole start-up sequence, where a
+// console gets the erase alone. The device here is a pseudo-terminal
+// opened by its name, which script(1) records: ctest runs this as
+// CharacterDevice.OnAPseudoTerminal.
+TEST(CharacterDevice, NoConsoleGetsTheStartOfAFile)
+{
+	const char *const typescript = std::getenv("QUILM_TYPESCRIPT");
+	const char *const name = std::getenv("QUILM_DEVICE");
+	if (typescript == nullptr || name == nullptr)
+		GTEST_SKIP()
+			<< "no terminal recorded by script(1): ctest "
+			   "runs this as CharacterDevice.OnAPseudoTerminal";
+	// The host's root is wine's drive Z:.
+	const HANDLE device = inherited(wide(std::string("Z:") + name).c_str(),
+					GENERIC_WRITE);
+	ASSERT_NE(device, INVALID_HANDLE_VALUE) << name;
+	DWORD mode = 0;
+	ASSERT_EQ(GetFileType(device), static_cast<DWORD>(FILE_TYPE_CHAR));
+	ASSERT_FALSE(GetConsoleMode(device, &mode)) << "it is a console";
+
+	const ScratchDirectory directory;
+	directory.write({"device.scr", row("on the device", 0x70)});
+	const HANDLE nothing = inherited(L"NUL", GENERIC_READ | GENERIC_WRITE);
+	STARTUPINFOW startup{};
+	startup.cb = sizeof startup;
+	startup.dwFlags = STARTF_USESTDHANDLES;
+	startup.hStdInput = nothing;
+	startup.hStdOutput = device;
+	startup.hStdError = nothing;
+	std::wstring command = L"\"" + quilm_exe() + L"\" -a device.scr";
+	const std::wstring folder = wide(directory.path());
+	PROCESS_INFORMATION process{};
+	const bool started =
+		CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+			       0, nullptr, folder.c_str(), &startup, &process);
+	CloseHandle(device);
+	CloseHandle(nothing);
+	ASSERT_TRUE(started);
+	ASSERT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
+	CloseHandle(process.hThread);
+	CloseHandle(process.hProcess);
+
+	// script(1) records what quilm wrote a moment after it was written.
+	const std::string picture = START RESET REVERSE "on the device";
+	bool recorded = false;
+	for (int waited = 0; waited < 5000 && !recorded; waited += 10) {
+		std::ifstream file(path_of(typescript), std::ios::binary);
+		const std::string bytes(std::istreambuf_iterator<char>(file),
+					{});
+		recorded = bytes.find(picture) != std::string::npos;
+		if (!recorded)
+			Sleep(10);
+	}
+	EXPECT_TRUE(recorded)
+		<< "the device did not get the start-up sequence of a file";
+}
+
+} // namespace
