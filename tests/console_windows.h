@@ -6,7 +6,9 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run_quilm.h"
@@ -34,6 +36,18 @@ public:
 		return SetConsoleMode(output_, mode) != 0;
 	}
 
+	// The mode once it holds bits, or what it is after a few seconds.
+	DWORD mode_with(DWORD bits) const
+	{
+		using namespace std::chrono_literals;
+		for (auto waited = 0ms; waited < 5000ms; waited += 10ms) {
+			if ((mode() & bits) == bits)
+				break;
+			std::this_thread::sleep_for(10ms);
+		}
+		return mode();
+	}
+
 	// Blanks the screen and puts the cursor at the top left.
 	void clear() const
 	{
@@ -47,8 +61,8 @@ public:
 		SetConsoleCursorPosition(output_, COORD{0, 0});
 	}
 
-	// The text of the rows above the cursor, in UTF-8, trailing blanks
-	// left out.
+	// The text of the rows above the cursor since clear(), in UTF-8,
+	// trailing blanks left out.
 	std::vector<std::string> rows() const
 	{
 		CONSOLE_SCREEN_BUFFER_INFO info{};

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -201,14 +200,6 @@ TEST(WildcardsMadeOnTheHost, NamesThatDifferOnlyInCaseComeLowerCaseFirst)
 	EXPECT_EQ(outcome.err, "");
 }
 
-std::wstring quilm_exe()
-{
-	wchar_t tests[MAX_PATH];
-	GetModuleFileNameW(nullptr, tests, MAX_PATH);
-	return (std::filesystem::path(tests).parent_path() / L"quilm.exe")
-		.wstring();
-}
-
 HANDLE inherited(const wchar_t *path, DWORD access)
 {
 	SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -246,7 +237,7 @@ TEST(CharacterDevice, NoConsoleGetsTheStartOfAFile)
 	startup.hStdInput = nothing;
 	startup.hStdOutput = device;
 	startup.hStdError = nothing;
-	std::wstring command = L"\"" + quilm_exe() + L"\" -a device.scr";
+	std::wstring command = L"\"" + program() + L"\" -a device.scr";
 	const std::wstring folder = wide(directory.path());
 	PROCESS_INFORMATION process{};
 	const bool started =
