@@ -64,7 +64,8 @@ TEST(WindowsResources, VersionIsTheProjects)
 	EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 }
 
-TEST(WindowsResources, ManifestDeclaresWindows10And11)
+// quilm.exe's manifest, as the system finds it.
+void read_manifest(std::string *manifest)
 {
 	const HMODULE module = LoadLibraryExW(
 		program().c_str(), nullptr,
@@ -75,8 +76,14 @@ TEST(WindowsResources, ManifestDeclaresWindows10And11)
 	ASSERT_NE(found, nullptr) << "quilm.exe has no manifest";
 	const auto *bytes = static_cast<const char *>(
 		LockResource(LoadResource(module, found)));
-	const std::string manifest(bytes, SizeofResource(module, found));
+	manifest->assign(bytes, SizeofResource(module, found));
 	FreeLibrary(module);
+}
+
+TEST(WindowsResources, ManifestDeclaresWindows10And11)
+{
+	std::string manifest;
+	ASSERT_NO_FATAL_FAILURE(read_manifest(&manifest));
 	EXPECT_NE(manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"),
 		  std::string::npos)
 		<< manifest;
@@ -199,17 +206,8 @@ TEST_F(VersionResource, StringsAreWhereTheTranslationSays)
 // and no access to other programs' windows.
 TEST(WindowsResources, ManifestAsksForNoPrivileges)
 {
-	const HMODULE module = LoadLibraryExW(
-		program().c_str(), nullptr,
-		LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-	ASSERT_NE(module, nullptr);
-	const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1),
-					  MAKEINTRESOURCEW(24)); // RT_MANIFEST
-	ASSERT_NE(found, nullptr) << "quilm.exe has no manifest";
-	const auto *bytes = static_cast<const char *>(
-		LockResource(LoadResource(module, found)));
-	const std::string manifest(bytes, SizeofResource(module, found));
-	FreeLibrary(module);
+	std::string manifest;
+	ASSERT_NO_FATAL_FAILURE(read_manifest(&manifest));
 
 	const std::size_t start = manifest.find("<requestedExecutionLevel ");
 	ASSERT_NE(start, std::string::npos) << manifest;
