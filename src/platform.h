@@ -1,7 +1,7 @@
 // What differs between the systems quilm runs on, behind one interface:
 // platform_posix.cpp, platform_windows.cpp and platform_dos.cpp, one of
-// which the build takes. The renderer and the run never ask which system they
-// are on.
+// which the build takes. The renderer and the run never ask which system
+// they are on.
 #ifndef QUILM_PLATFORM_H
 #define QUILM_PLATFORM_H
 
