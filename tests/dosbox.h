@@ -30,6 +30,7 @@ enum class Stream {
 	// write
 	unwritable,
 	null_device, // NUL
+	with_output, // stderr: where standard output writes, as 2>&1 puts it
 };
 
 struct DosRun {

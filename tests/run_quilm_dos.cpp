@@ -34,6 +34,8 @@ std::string dos_name(Stream stream, const char *file)
 		return std::string("<E:\\") + file;
 	case Stream::null_device:
 		return "NUL";
+	case Stream::with_output:
+		return "&";
 	}
 	return "";
 }
@@ -261,9 +263,6 @@ const char *unsupported_here(const std::vector<std::string> &args,
 		return "pseudo-terminal";
 	if (conditions.while_running)
 		return "pipes, whose input stays open while quilm runs";
-	if (conditions.errors_with_output)
-		return "way to give standard error the file of standard "
-		       "output from its command line";
 	if (conditions.sigpipe_ignored)
 		return "signals";
 	if (conditions.open_files != 0)
@@ -298,6 +297,8 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		run.out = Stream::closed;
 	if (conditions.output == Stdout::full)
 		run.out = Stream::unwritable;
+	if (conditions.errors_with_output)
+		run.err = Stream::with_output;
 	run.time_limit = conditions.time_limit;
 	return run_in_dosbox(run).run;
 }

@@ -12,7 +12,8 @@
 ;   stderr      the file standard error writes, or empty for the console;
 ;               for any of the three, * closes the handle, and a name
 ;               after < is opened for reading only, so that every write
-;               to it fails
+;               to it fails; for stderr, & writes where standard output
+;               does, as 2>&1 would
 ;   status      where the outcome goes (below), or "!" and the step of
 ;               the runner's that failed
 ;   screen      where the text screen goes once the program has ended, or
@@ -424,6 +425,8 @@ redirect:
 	je .leave
 	cmp word [bx], '*'
 	je .close
+	cmp word [bx], '&'
+	je .with_output
 	cmp byte [bx], '<'
 	jne .open
 	inc dx
@@ -448,6 +451,13 @@ redirect:
 	pop bx
 	mov ah, 3Eh
 	int 21h
+	ret
+.with_output:
+	pop cx
+	mov bx, 1
+	mov ah, 46h ; handle CX refers to what standard output does
+	int 21h
+	jc .failed
 	ret
 .failed:
 	call restore
