@@ -38,6 +38,18 @@ inline std::string row(std::string_view text, int attribute = 0x07)
 	return cells(padded, attribute);
 }
 
+// Text as a DOS or Windows text stream writes it: every LF as CR LF.
+inline std::string with_crlf(std::string_view text)
+{
+	std::string written;
+	for (const char byte : text) {
+		if (byte == '\n')
+			written += '\r';
+		written += byte;
+	}
+	return written;
+}
+
 inline std::string repeated(std::string_view text, int times)
 {
 	std::string all;

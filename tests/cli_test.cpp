@@ -537,13 +537,7 @@ const char *cannot_run_here(const Case &c)
 std::string as_written(const std::string &text)
 {
 #if defined(_WIN32) || defined(QUILM_DOS)
-	std::string written;
-	for (const char byte : text) {
-		if (byte == '\n')
-			written += '\r';
-		written += byte;
-	}
-	return written;
+	return with_crlf(text);
 #else
 	return text;
 #endif

@@ -24,18 +24,6 @@ namespace {
 constexpr int screen_rows = 25;
 constexpr std::size_t screen_size = screen_rows * row_cells * 2;
 
-// Text as DOS's text streams write it.
-std::string with_crlf(const std::string &text)
-{
-	std::string written;
-	for (const char byte : text) {
-		if (byte == '\n')
-			written += '\r';
-		written += byte;
-	}
-	return written;
-}
-
 // The Linux quilm on the same files, arguments and input.
 Outcome run_linux(const std::vector<Fixture> &fixtures,
 		  const std::vector<std::string> &args,
