@@ -36,6 +36,8 @@ void Output::flush()
 {
 	write_out(buffer_, pending_);
 	pending_ = 0;
+	if (!failed_ && !platform::write_held_back(fd_))
+		failed_ = true;
 }
 
 void Output::write_out(const char *bytes, std::size_t count)

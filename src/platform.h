@@ -54,6 +54,12 @@ void close_image(int file);
 // failure. An interrupted write that took nothing is tried again.
 long write_some(int fd, const char *bytes, std::size_t count);
 
+// Writes out what write_some has taken for fd but holds back, as DOS
+// does for a file: there the bytes are collected, CR LFs and all, into
+// blocks of 512 bytes, as DOS's C libraries write a file. Returns false
+// when that write fails. Elsewhere nothing is held back.
+bool write_held_back(int fd);
+
 // Whether fd is a terminal or a console, not a file, a pipe or a device
 // such as the null device.
 bool is_terminal(int fd) noexcept;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "dos.h"
+#include "output.h"
 #include "text.h"
 
 namespace platform {
@@ -23,6 +24,12 @@ bool has_wildcards(const char *name)
 }
 
 dos::FoundFile found;
+
+// A block of output to a file, translated, and what is taken of it. A block
+// of the output translates to twice its size at most.
+char held[Output::file_block];
+std::size_t held_length = 0;
+char translated[2 * Output::file_block];
 
 // Calls take(name) for each normal file that matches the pattern, in the
 // order of the directory: find first, asked for no other kind, gives no
@@ -123,9 +130,42 @@ void close_image(int file)
 	dos::close(static_cast<dos::Handle>(file));
 }
 
+// The console gets every write as it comes. A file, or a device that is no
+// console, gets blocks of 512 bytes as DOS's C libraries write them, which
+// translate a LF into CR LF as it goes into the block: the output's blocks
+// are translated and collected here until one is full.
 long write_some(int fd, const char *bytes, std::size_t count)
 {
-	return dos::write_text(static_cast<dos::Handle>(fd), bytes, count);
+	const auto handle = static_cast<dos::Handle>(fd);
+	if (is_terminal(fd))
+		return dos::write_text(handle, bytes, count);
+	std::size_t length = 0;
+	const std::size_t taken = dos::translate_line_ends(
+		bytes, count < Output::file_block ? count : Output::file_block,
+		translated, sizeof translated, &length);
+	for (std::size_t copied = 0; copied < length;) {
+		const std::size_t room = sizeof held - held_length;
+		const std::size_t part =
+			length - copied < room ? length - copied : room;
+		std::memcpy(held + held_length, translated + copied, part);
+		held_length += part;
+		copied += part;
+		if (held_length == sizeof held && !write_held_back(fd))
+			return -1;
+	}
+	return static_cast<long>(taken);
+}
+
+bool write_held_back(int fd)
+{
+	if (held_length == 0)
+		return true;
+	const dos::Result written =
+		dos::write(static_cast<dos::Handle>(fd), held,
+			   static_cast<std::uint16_t>(held_length));
+	const bool whole = !written.failed && written.value == held_length;
+	held_length = 0;
+	return whole;
 }
 
 // The console is the device that device information marks as standard

@@ -68,6 +68,11 @@ long write_some(int fd, const char *bytes, std::size_t count)
 	}
 }
 
+bool write_held_back(int /*fd*/)
+{
+	return true;
+}
+
 bool is_terminal(int fd) noexcept
 {
 	return isatty(fd) != 0;

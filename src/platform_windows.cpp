@@ -177,6 +177,11 @@ long write_some(int fd, const char *bytes, std::size_t count)
 	return written;
 }
 
+bool write_held_back(int /*fd*/)
+{
+	return true;
+}
+
 // The null device is a character device too, but no console.
 bool is_terminal(int fd) noexcept
 {

@@ -331,6 +331,25 @@ TEST(Devices, NulIsNoConsole)
 	EXPECT_EQ(output_writes(nul), output_writes(file));
 }
 
+// A file gets blocks of exactly 512 bytes, CR LFs and all, as DOS's C
+// libraries write one, and the rest at the end or before a message: each
+// copy of this image is 300 lines of "r" and CR LF, 900 bytes.
+TEST(Files, GetWholeBlocks)
+{
+	const std::vector<Fixture> files = {{"R.SCR", repeated(row("r"), 300)}};
+	const DosOutcome once = run_in_dosbox(
+		{.files = files, .args = {"R.SCR"}, .log_calls = true});
+	EXPECT_EQ(output_writes(once), (std::vector<std::size_t>{512, 388}));
+	const DosOutcome twice =
+		run_in_dosbox({.files = files,
+			       .args = {"R.SCR", "NO.SCR", "R.SCR"},
+			       .log_calls = true});
+	EXPECT_EQ(output_writes(twice),
+		  (std::vector<std::size_t>{512, 388, 512, 388}));
+	EXPECT_EQ(twice.run.out, with_crlf(repeated("r\n", 600)));
+	EXPECT_EQ(twice.run.err, "Can't open NO.SCR\r\n");
+}
+
 // A message on the console lands where it happens, after the start-up
 // sequence, whose erase would wipe it, and between the files' text.
 TEST(Console, MessagesWhereTheyHappen)
