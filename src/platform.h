@@ -1,7 +1,7 @@
 // What differs between the systems quilm runs on, behind one interface:
-// platform_posix.cpp, platform_windows.cpp and platform_dos.cpp, one of
-// which the build takes. The renderer and the run never ask which system
-// they are on.
+// each system has a folder of its own beside the core (posix/, windows/
+// and dos/), of which the build takes one. The renderer and the run never
+// ask which system they are on.
 #ifndef QUILM_PLATFORM_H
 #define QUILM_PLATFORM_H
 
@@ -14,7 +14,7 @@ namespace platform {
 // How much of an image is read at a time, and the most a terminal is
 // written at once. A DOS .COM program holds its code, its data and its
 // stack in one segment of 64 KiB, so the DOS build makes both smaller
-// (dos/CMakeLists.txt). Elsewhere both are 64 KiB.
+// (dos/build.cmake). Elsewhere both are 64 KiB.
 #ifndef QUILM_IMAGE_BLOCK
 #define QUILM_IMAGE_BLOCK 65536
 #endif

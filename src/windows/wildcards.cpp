@@ -1,4 +1,4 @@
-#include "wildcards_windows.h"
+#include "wildcards.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "utf8_windows.h"
+#include "utf8.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 # Building QUILM.COM, quilm for DOS, with Debian's i686 cross compiler
 # (g++-i686-linux-gnu): 16-bit real-mode code for a 386 or later, linked
-# as a .COM program of one segment by dos/quilm.ld, with the start-up code
-# and the few C library functions in dos/ in place of a C library. Used by
-# the dos preset: cmake --preset dos.
+# as a .COM program of one segment by quilm.ld, with the start-up code and
+# the few C library functions of this folder in place of a C library. Used
+# by the dos preset: cmake --preset dos. What else the DOS build decides
+# is in build.cmake.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(QUILM_DOS ON)
@@ -24,3 +25,6 @@ set(CMAKE_CXX_STANDARD_LIBRARIES "-lgcc")
 # A test program could not be linked without dos/, so the compiler is
 # checked by compiling alone.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+# The smallest code, a file of at most 8 KiB (quilm.ld checks it), unless
+# the build asks for another type.
+set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "Build type")

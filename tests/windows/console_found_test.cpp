@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cells.h"
-#include "console_windows.h"
+#include "console.h"
 #include "run_quilm.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The platform on Windows: the shell leaves wildcards to the program (see
-// wildcards_windows.cpp), names are UTF-16, standard output and standard
+// wildcards.cpp), names are UTF-16, standard output and standard
 // error are the C library's text streams, which write LF as CR LF, and a
 // console interprets escape sequences only when asked to.
 #include "platform.h"
@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "utf8_windows.h"
-#include "wildcards_windows.h"
+#include "utf8.h"
+#include "wildcards.h"
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004

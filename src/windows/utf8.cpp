@@ -1,4 +1,4 @@
-#include "utf8_windows.h"
+#include "utf8.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

@@ -1,0 +1,43 @@
+# QUILM.COM for DOS (the dos preset, toolchain.cmake beside this file): the
+# core and main.cpp, with the start-up code and the C library functions of
+# this folder, linked by quilm.ld into the bytes of a .COM program, and
+# the zip DOS users unpack.
+enable_language(ASM) # the start-up code
+set(dos_dir ${CMAKE_CURRENT_LIST_DIR})
+target_sources(quilm_core PRIVATE ${dos_dir}/platform.cpp)
+target_include_directories(quilm_core PUBLIC ${dos_dir})
+target_sources(quilm PRIVATE ${dos_dir}/start.S ${dos_dir}/libc.cpp
+	${dos_dir}/text.cpp)
+# The C library's own loops must not be turned into calls of itself.
+set_source_files_properties(${dos_dir}/libc.cpp PROPERTIES
+	COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
+target_link_options(quilm PRIVATE -T ${dos_dir}/quilm.ld)
+set_target_properties(quilm PROPERTIES OUTPUT_NAME QUILM SUFFIX .COM
+	LINK_DEPENDS ${dos_dir}/quilm.ld)
+# The segment of 64 KiB holds the program segment prefix (256 bytes), the
+# program (8 KiB at most), the image block and the output's buffer (the
+# terminal block and 1 KiB), the stack's 2 KiB, and a heap for the names
+# that wildcards give: an image block of 8 KiB reads an image in a few
+# calls, and a terminal block of 4 KiB is more than a console shows at
+# once. That leaves the heap some 38 KiB.
+target_compile_definitions(quilm_core PUBLIC QUILM_IMAGE_BLOCK=8192
+	QUILM_TERMINAL_BLOCK=4096)
+
+# The zip for DOS users (cpack -G ZIP): QUILM.COM, a README for them and
+# the licence, every text file in CR LF, as DOS editors read them, and the
+# sample screens, all under names DOS can hold. QUILM.COM has no symbols
+# to strip. It is unzipped where its user chooses, as DOS programs come:
+# no folder above the files.
+configure_file(doc/README-dos.txt.in README.TXT @ONLY NEWLINE_STYLE CRLF)
+configure_file(LICENSE LICENSE.TXT @ONLY NEWLINE_STYLE CRLF)
+install(PROGRAMS $<TARGET_FILE:quilm> DESTINATION .)
+install(FILES ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/LICENSE.TXT
+	DESTINATION .)
+foreach(screen IN LISTS sample_screens)
+	get_filename_component(name ${screen} NAME)
+	string(TOUPPER ${name} dos_name)
+	install(FILES ${screen} DESTINATION . RENAME ${dos_name})
+endforeach()
+set(CPACK_GENERATOR ZIP)
+set(CPACK_SYSTEM_NAME dos)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
