@@ -406,7 +406,7 @@ TEST(EndedWhileDrawing, SecondSignalLeavesTheFirstToEndTheRun)
 		// comes.
 		wait_until_held_up(quilm.pid());
 		quilm.send(first);
-		std::this_thread::sleep_for(50ms);
+		std::this_thread::sleep_for(100ms);
 		quilm.send(second);
 		const Outcome outcome = quilm.finish();
 		EXPECT_FALSE(outcome.timed_out);
