@@ -22,3 +22,18 @@ endforeach()
 if(CPACK_GENERATOR STREQUAL "DEB")
 	file(REMOVE_RECURSE "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/share/licenses")
 endif()
+
+# Every file and folder staged gets the time of the release's commit
+# (source-date.cmake), whatever time it had: the samples and the licence
+# come from the source tree with the time they were checked out at, which
+# in a clone kept for long is older than the commit, where packers clamp
+# only times that are newer, so that two clones would pack different
+# bytes.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+	file(GLOB_RECURSE staged LIST_DIRECTORIES true
+		"${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
+	if(staged)
+		execute_process(COMMAND touch -h -d "@$ENV{SOURCE_DATE_EPOCH}"
+			${staged} COMMAND_ERROR_IS_FATAL ANY)
+	endif()
+endif()

@@ -35,8 +35,8 @@ bool asks_for_usage(const char *arg) noexcept;
 
 // File names as the user meant them, *count updated. Where the shell
 // leaves wildcards to the program (Windows), each name holding * or ?
-// becomes the names that match it, in name order, or stays as it is when
-// none does. They last until the program ends.
+// becomes the names of the files that match it, never of folders, in name
+// order, or stays as it is when none does. They last until the program ends.
 char **expand_wildcards(char **names, int *count);
 
 // Opens a screen image for reading as binary, every byte data. Returns its
@@ -72,7 +72,8 @@ bool terminal_takes_start_sequence() noexcept;
 // Asks the terminal on standard output to interpret escape sequences
 // where it must be asked (a Windows console), until the program ends.
 // Where it cannot, they pass through as they are. A run that Ctrl-C or
-// another signal ends from then on leaves the terminal in normal text.
+// another signal ends from then on leaves the terminal in normal text
+// where the terminal takes it, and ends at once all the same where not.
 void enable_escape_sequences();
 
 // Whether names are in UTF-8, or in a code page of one byte for each

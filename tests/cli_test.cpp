@@ -675,6 +675,23 @@ const Case windows_cases[] = {
 	 .files = {{"a.scr", row("top")}, {"sub/a.scr", row("sub")}},
 	 .args = {"sub\\*.scr", "sub/*.scr"},
 	 .out = "sub\nsub\n"},
+	// A pattern matches files only, as dir /a-d lists them: the folders
+	// beside them, one of them named like a screen image, are not named,
+	// and so no failure ...
+	{.name = "folders_never_match",
+	 .files = {{"a.scr", row("a")},
+		   {"dir.scr/inside.scr", row("inside")},
+		   {"sub/inside", row("inside")},
+		   {"z", row("z")}},
+	 .args = {"*", "*.scr"},
+	 .out = "a\nz\na\n"},
+	// ... but a folder named as it is can't be opened.
+	{.name = "folder_named_without_wildcards",
+	 .files = {{"a.scr", row("a")}, {"sub/inside", row("inside")}},
+	 .args = {"*", "sub"},
+	 .out = "a\n",
+	 .err = "Can't open sub\n",
+	 .status = 1},
 	// A name without wildcards is not looked up: it is named as typed.
 	{.name = "name_without_wildcards_as_typed",
 	 .files = {{"Dir/x", row("x")}},

@@ -102,6 +102,9 @@ struct Conditions {
 	bool errors_with_output = false;
 	bool sigpipe_ignored = false; // as a parent may leave it
 	int open_files = 0;           // the descriptor limit, if not 0
+	// Signals ignored when the program starts, as nohup or a shell's
+	// trap '' leave them (POSIX only).
+	std::vector<int> ignored_signals;
 	// Called with the path of standard output while the program runs,
 	// its input a pipe that ends when this returns.
 	std::function<void(const std::string &)> while_running;

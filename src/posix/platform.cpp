@@ -4,6 +4,7 @@
 #include "platform.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,21 +91,41 @@ namespace {
 // terminal going away.
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// How long the reset may wait for a terminal that is reading, but whose
+// buffer is full just then: far less than the second within which a run
+// must end, and far more than a terminal that reads takes to make room.
+// A terminal that reads nothing (a stalled ssh session, one paused with
+// Ctrl-S) never makes room, and the run ends without the reset.
+constexpr int reset_wait_ms = 250;
+
 // Leaves the terminal in normal text, whatever rendition the picture had
-// reached, then ends the program as the signal would have, so that the
-// shell sees it killed by the signal. Only async-signal-safe calls: the
-// text buffered in the program is left as it is. The signal, raised again
+// reached, when it can take the reset soon, then ends the program as the
+// signal would have, so that the shell sees it killed by the signal. Only
+// async-signal-safe calls: the text buffered in the program is left as it
+// is. The write waits for no terminal: poll says first whether there is
+// room, which leaves the descriptor's flags, shared with every other
+// program on the terminal, as they are. The other ending signals are held
+// while this runs, and then dropped, so that the first signal alone
+// decides how the program ends, and ends it once; the signal, raised again
 // with its default action, is held until the handler returns and then ends
-// the program, which so never sees the errno the write may have set.
+// the program, which so never sees the errno the calls may have set.
 extern "C" void reset_and_end(int signal_number)
 {
 	static constexpr char reset[] = "\x1b[0m";
-	ssize_t ignored = write(STDOUT_FILENO, reset, sizeof reset - 1);
-	static_cast<void>(ignored);
-	struct sigaction default_action = {};
-	default_action.sa_handler = SIG_DFL;
-	sigemptyset(&default_action.sa_mask);
-	sigaction(signal_number, &default_action, nullptr);
+	pollfd terminal = {STDOUT_FILENO, POLLOUT, 0};
+	if (poll(&terminal, 1, reset_wait_ms) == 1 &&
+	    (terminal.revents & POLLOUT) != 0) {
+		ssize_t ignored = write(STDOUT_FILENO, reset, sizeof reset - 1);
+		static_cast<void>(ignored);
+	}
+	struct sigaction action = {};
+	sigemptyset(&action.sa_mask);
+	action.sa_handler = SIG_IGN;
+	for (const int other : ending_signals)
+		if (other != signal_number)
+			sigaction(other, &action, nullptr);
+	action.sa_handler = SIG_DFL;
+	sigaction(signal_number, &action, nullptr);
 	raise(signal_number);
 }
 

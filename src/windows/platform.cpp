@@ -41,11 +41,28 @@ void restore_console_mode()
 	SetConsoleMode(console_output, mode_found);
 }
 
-// Every write to standard output holds writing. Once the run is ending,
-// no write starts any more, and the reset, written holding it, is the last
-// thing the console gets.
+// Every write to standard output, and every message on the console, holds
+// writing. Once the run is ending, no write starts any more, and the
+// reset, written holding it, is the last thing the console gets.
 SRWLOCK writing = SRWLOCK_INIT;
 std::atomic<bool> ending{false};
+
+// Takes writing for a write, which is then let go with stop_writing.
+void start_writing()
+{
+	AcquireSRWLockExclusive(&writing);
+	if (ending) {
+		// The run is ending on Ctrl-C, whose handler writes the reset
+		// and lets the system end the program: nothing may follow.
+		ReleaseSRWLockExclusive(&writing);
+		Sleep(INFINITE);
+	}
+}
+
+void stop_writing()
+{
+	ReleaseSRWLockExclusive(&writing);
+}
 
 // Ctrl-C, Ctrl-Break and closing the window end the program without its
 // exit handlers, often halfway through a bold or reverse picture. The
@@ -165,15 +182,9 @@ void close_image(int file)
 // CR LF and counts the bytes it was given.
 long write_some(int fd, const char *bytes, std::size_t count)
 {
-	AcquireSRWLockExclusive(&writing);
-	if (ending) {
-		// The run is ending on Ctrl-C, whose handler writes the reset
-		// and lets the system end the program: nothing may follow.
-		ReleaseSRWLockExclusive(&writing);
-		Sleep(INFINITE);
-	}
+	start_writing();
 	const long written = _write(fd, bytes, static_cast<unsigned>(count));
-	ReleaseSRWLockExclusive(&writing);
+	stop_writing();
 	return written;
 }
 
@@ -227,9 +238,13 @@ void write_message(const char *what, const char *subject)
 		const std::wstring text =
 			wide(std::string(what) + " " + subject + "\r\n");
 		DWORD written = 0;
+		// The console may be standard output's too, whose reset on
+		// Ctrl-C no message may follow.
+		start_writing();
 		WriteConsoleW(handle, text.data(),
 			      static_cast<DWORD>(text.size()), &written,
 			      nullptr);
+		stop_writing();
 		return;
 	}
 	std::fprintf(stderr, "%s %s\n", what, subject);

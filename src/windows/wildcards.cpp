@@ -117,6 +117,12 @@ std::vector<std::string> wildcard_matches(const std::string &name)
 			if (entry.cFileName[0] == L'.' &&
 			    (pattern[0] != L'.' || is_dot_or_dot_dot(entry)))
 				continue;
+			// A folder is no screen image: a pattern means the
+			// files it matches, as dir /a-d lists them and as on
+			// DOS, rather than a "Can't open" for each folder.
+			if ((entry.dwFileAttributes &
+			     FILE_ATTRIBUTE_DIRECTORY) != 0)
+				continue;
 			if (matches(upper_pattern.c_str(),
 				    upper_case(entry.cFileName).c_str()))
 				found.emplace_back(entry.cFileName);

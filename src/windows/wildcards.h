@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-// The names that the wildcards in the last part of name match, * standing
-// for any run of characters and ? for any one, letters in either case in
-// every script. They come in the order dir /on lists them, with the folder
+// The names of the files that the wildcards in the last part of name
+// match, * standing for any run of characters and ? for any one, letters
+// in either case in every script; folders never match, as dir /a-d
+// lists them. They come in the order dir /on lists them, with the folder
 // part as it was typed; name alone when that part holds none or they match
 // nothing. As in a POSIX shell, only a pattern that starts with a dot
 // matches a name that does, and none matches . or .. as the C library's

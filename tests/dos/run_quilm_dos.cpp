@@ -263,7 +263,7 @@ const char *unsupported_here(const std::vector<std::string> &args,
 		return "pseudo-terminal";
 	if (conditions.while_running)
 		return "pipes, whose input stays open while quilm runs";
-	if (conditions.sigpipe_ignored)
+	if (conditions.sigpipe_ignored || !conditions.ignored_signals.empty())
 		return "signals";
 	if (conditions.open_files != 0)
 		return "per-process descriptor limit";

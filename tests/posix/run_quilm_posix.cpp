@@ -103,6 +103,12 @@ QuilmProcess::QuilmProcess(const RunDirectories &run,
 		if (uses_terminal(conditions))
 			make_terminal_raw();
 		signal(SIGPIPE, conditions.sigpipe_ignored ? SIG_IGN : SIG_DFL);
+		// The ending signals as a shell leaves them, whatever the tests
+		// were started under (nohup, say), unless the case asks.
+		for (const int ending : {SIGINT, SIGTERM, SIGHUP})
+			signal(ending, SIG_DFL);
+		for (const int ignored : conditions.ignored_signals)
+			signal(ignored, SIG_IGN);
 		if (input_is_pipe) {
 			close(input_pipe[1]);
 			move_to(input_pipe[0], STDIN_FILENO);

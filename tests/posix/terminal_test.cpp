@@ -14,8 +14,11 @@
 #include <csignal>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "cells.h"
 #include "names.h"
@@ -258,9 +261,10 @@ TEST(TerminalWrites, FileGetsBlocksOf512Bytes)
 	EXPECT_EQ(run.streams.read("stdout"), picture);
 }
 
-// A run ended from outside while -a draws leaves the terminal in normal
-// text, the reset the last thing it gets, and ends as killed by the signal,
-// so that the shell sees 130 for Ctrl-C.
+// A run ended from outside while -a draws ends as killed by the signal,
+// so that the shell sees 130 for Ctrl-C, within a second whatever the
+// terminal does; one that reads gets the reset as the last thing, on
+// standard output, which leaves it in normal text.
 struct Ending {
 	const char *label;
 	int signal_number;
@@ -279,40 +283,169 @@ std::ostream &operator<<(std::ostream &stream, const Ending &ending)
 	return stream << ending.label;
 }
 
-class EndedWhileDrawing : public testing::TestWithParam<Ending> {};
+// What the terminal does with quilm's output when the signal comes.
+enum class Terminal {
+	reads,
+	reads_nothing, // as a stalled ssh session
+	paused,        // by Ctrl-S
+};
 
-TEST_P(EndedWhileDrawing, LeavesNormalText)
+std::ostream &operator<<(std::ostream &stream, Terminal terminal)
 {
-	const Ending &ending = GetParam();
-	// Far more than the terminal holds unread: quilm is still drawing,
-	// held up by the terminal, when the signal comes. Every cell is in
-	// reverse video, so that the picture's only reset is at its start.
-	const std::string line(79, 'r');
-	const RunDirectories run(
-		{{"big", repeated(row(line, 0x70), 20000) + row("END", 0x70)}},
-		"");
-	QuilmProcess quilm(run, {"-a", "big"}, on_terminal);
-	const std::string start =
-		TERMINAL_START HOME RESET REVERSE + line + "\n";
-	ASSERT_EQ(quilm.read_until(start).substr(0, start.size()), start);
+	switch (terminal) {
+	case Terminal::reads:
+		return stream << "reads";
+	case Terminal::reads_nothing:
+		return stream << "reads_nothing";
+	case Terminal::paused:
+		return stream << "paused";
+	}
+	return stream;
+}
+
+// Far more than the terminal holds unread: quilm is still drawing, held
+// up by the terminal, when the signal comes. Every cell is in reverse
+// video, so that the picture's only reset is at its start.
+const std::string drawn_line(79, 'r');
+const std::string big_picture =
+	repeated(row(drawn_line, 0x70), 20000) + row("END", 0x70);
+const std::string picture_start =
+	TERMINAL_START HOME RESET REVERSE + drawn_line + "\n";
+
+// Waits until the process has been asleep, its writes stopped, for a
+// while: held up by a terminal that takes nothing more.
+void wait_until_held_up(pid_t pid)
+{
+	const auto deadline = std::chrono::steady_clock::now() + 5s;
+	long written = -1;
+	while (std::chrono::steady_clock::now() < deadline) {
+		const long now = writes_of(pid).bytes;
+		if (now == written && sleeping(pid))
+			return;
+		written = now;
+		std::this_thread::sleep_for(50ms);
+	}
+}
+
+class EndedWhileDrawing
+    : public testing::TestWithParam<std::tuple<Ending, Terminal>> {};
+
+TEST_P(EndedWhileDrawing, EndsAtOnce)
+{
+	const auto [ending, terminal] = GetParam();
+	const RunDirectories run({{"big", big_picture}}, "");
+	// Standard error in a file: the reset is for standard output's
+	// terminal, and the file gets nothing.
+	QuilmProcess quilm(run, {"-a", "big"},
+			   {.input_is = Stdin::terminal,
+			    .output = Stdout::terminal,
+			    .time_limit = 1s});
+	ASSERT_EQ(
+		quilm.read_until(picture_start).substr(0, picture_start.size()),
+		picture_start);
+	if (terminal == Terminal::paused) {
+		quilm.type("\x13");
+		quilm.read_until("not shown", 200ms);
+	}
+	if (terminal != Terminal::reads)
+		wait_until_held_up(quilm.pid());
 	if (ending.keys != nullptr)
 		quilm.type(ending.keys);
 	else
 		quilm.send(ending.signal_number);
-	// Everything, up to the terminal's closing when quilm has gone.
-	const std::string shown = quilm.read_until("not shown");
-	EXPECT_EQ(shown.find("END"), std::string::npos)
-		<< "the picture was whole before the signal came";
-	EXPECT_EQ(shown.find(RESET, start.size()), shown.size() - 4)
-		<< "the terminal was left as the picture left it";
+	if (terminal == Terminal::reads) {
+		// Everything, up to the terminal's closing when quilm has
+		// gone.
+		const std::string shown = quilm.read_until("not shown");
+		EXPECT_EQ(shown.find("END"), std::string::npos)
+			<< "the picture was whole before the signal came";
+		EXPECT_EQ(shown.find(RESET, picture_start.size()),
+			  shown.size() - 4)
+			<< "the terminal was left as the picture left it";
+	}
+	// Within the second of the limit from here.
 	const Outcome outcome = quilm.finish();
+	EXPECT_FALSE(outcome.timed_out) << "still running a second later";
 	EXPECT_EQ(outcome.status, -1);
 	EXPECT_EQ(outcome.signal, ending.signal_number);
+	EXPECT_EQ(outcome.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndedWhileDrawing, testing::ValuesIn(endings),
-			 [](const testing::TestParamInfo<Ending> &test) {
-				 return std::string(test.param.label);
+INSTANTIATE_TEST_SUITE_P(
+	Signals, EndedWhileDrawing,
+	testing::Combine(testing::ValuesIn(endings),
+			 testing::Values(Terminal::reads,
+					 Terminal::reads_nothing,
+					 Terminal::paused)),
+	[](const testing::TestParamInfo<EndedWhileDrawing::ParamType> &test) {
+		std::ostringstream name;
+		name << std::get<0>(test.param).label << "_"
+		     << std::get<1>(test.param);
+		return name.str();
+	});
+
+// A second ending signal while the first is handled changes nothing: the
+// first ends the run, within the second. Each second signal here has a
+// lower number than the first, so that it would be taken first once both
+// were pending.
+TEST(EndedWhileDrawing, SecondSignalLeavesTheFirstToEndTheRun)
+{
+	for (const auto &[first, second] :
+	     {std::pair{SIGTERM, SIGINT}, std::pair{SIGTERM, SIGHUP}}) {
+		SCOPED_TRACE(testing::Message()
+			     << "signal " << first << ", then " << second);
+		const RunDirectories run({{"big", big_picture}}, "");
+		QuilmProcess quilm(run, {"-a", "big"},
+				   {.input_is = Stdin::terminal,
+				    .output = Stdout::terminal,
+				    .time_limit = 1s});
+		ASSERT_NE(quilm.read_until(picture_start).find(picture_start),
+			  std::string::npos);
+		// The terminal reads nothing, so that the handler of the
+		// first is still waiting to write the reset when the second
+		// comes.
+		wait_until_held_up(quilm.pid());
+		quilm.send(first);
+		std::this_thread::sleep_for(100ms);
+		quilm.send(second);
+		const Outcome outcome = quilm.finish();
+		EXPECT_FALSE(outcome.timed_out);
+		EXPECT_EQ(outcome.signal, first);
+	}
+}
+
+// A signal ignored when quilm started, as under nohup or trap '', stays
+// ignored: the picture is drawn to its end, and the wait ends as ever.
+class IgnoredAtStart : public testing::TestWithParam<int> {};
+
+TEST_P(IgnoredAtStart, DrawsOn)
+{
+	const int ignored = GetParam();
+	const RunDirectories run({{"big", big_picture}}, "");
+	QuilmProcess quilm(run, {"-a", "big"},
+			   {.input_is = Stdin::terminal,
+			    .errors_on_terminal = true,
+			    .output = Stdout::terminal,
+			    .ignored_signals = {ignored}});
+	ASSERT_NE(quilm.read_until(picture_start).find(picture_start),
+		  std::string::npos);
+	quilm.send(ignored);
+	const std::string end = "END\n" RESET;
+	const std::string shown = quilm.read_until(end, 20s);
+	EXPECT_EQ(
+		shown.substr(shown.size() - std::min(shown.size(), end.size())),
+		end)
+		<< "the picture was not drawn to its end";
+	quilm.type("x\n");
+	EXPECT_EQ(quilm.status_within(5000ms), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredAtStart,
+			 testing::Values(SIGINT, SIGHUP),
+			 [](const testing::TestParamInfo<int> &test) {
+				 return std::string(test.param == SIGINT
+							    ? "sigint"
+							    : "sighup");
 			 });
 
 // Into a file, a signal changes nothing: the file holds the picture as

@@ -315,6 +315,67 @@ TEST_F(ConsoleTest, MessagesReadAsInAFile)
 	EXPECT_EQ(on_console.status, 1);
 }
 
+// A message that would come after Ctrl-C waits for the end, as a write of
+// the picture does: the reset stays the last thing on the console. Here
+// the run writes nothing but messages, one for each of many names, when
+// Ctrl-C comes.
+TEST_F(ConsoleTest, NoMessageFollowsTheResetOfCtrlC)
+{
+	std::vector<std::string> args = {"-a"};
+	for (int i = 1000; i < 2500; ++i)
+		args.push_back("missing" + std::to_string(i));
+	console_.clear();
+	std::thread interrupt([&] {
+		console_.mode_with(virtual_terminal);
+		for (auto waited = 0ms; waited < 5000ms; waited += 10ms) {
+			if (text_before_cursor(200).find("missing") !=
+			    std::string::npos)
+				break;
+			std::this_thread::sleep_for(10ms);
+		}
+		GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+	});
+	const Outcome outcome = run_quilm({}, args,
+					  {.input_is = Stdin::open_pipe,
+					   .errors_on_terminal = true,
+					   .output = Stdout::terminal,
+					   .time_limit = 30s});
+	interrupt.join();
+	const std::string text = text_before_cursor(200);
+
+	ASSERT_FALSE(outcome.timed_out) << "Ctrl-C did not end the run";
+	EXPECT_EQ(text.find("missing2499"), std::string::npos)
+		<< "every message was written before Ctrl-C came";
+	EXPECT_EQ(console_.mode(), mode_before_) << "the mode was not put back";
+	// wine's console keeps the sequences in its text as they came; one
+	// that interprets them shows no order of theirs.
+	if (text.find(RESET) == std::string::npos)
+		GTEST_SKIP() << "this console interprets escape sequences, so "
+				"the reset's place cannot be read back";
+	EXPECT_TRUE(text.ends_with(RESET))
+		<< "the console got more after the reset: "
+		<< testing::PrintToString(text);
+}
+
+// A message ends in CR LF, as every line on a console does. A console
+// that moves to the next line's start on either shows no difference; one
+// set not to process its output keeps both as characters, and so shows
+// the line end as written.
+TEST_F(ConsoleTest, MessagesEndInCrLf)
+{
+	ASSERT_TRUE(console_.set_mode(mode_before_ & ~ENABLE_PROCESSED_OUTPUT));
+	console_.clear();
+	const Outcome outcome =
+		run_quilm({}, {"a.scr", "b.scr"}, {.errors_on_terminal = true});
+	const std::string shown = text_before_cursor(80);
+	console_.set_mode(mode_before_);
+	const std::string messages = "Can't open a.scr\r\nCan't open b.scr\r\n";
+	EXPECT_EQ(shown.substr(shown.size() -
+			       std::min(shown.size(), messages.size())),
+		  messages);
+	EXPECT_EQ(outcome.status, 1);
+}
+
 // Messages go where standard error is, not where standard output is.
 TEST_F(ConsoleTest, MessagesGoWhereStandardErrorIs)
 {

@@ -120,29 +120,42 @@ TEST(WindowsWildcards, CharactersOutsideTheBasicMultilingualPlane)
 
 struct Spelling {
 	const char *pattern;
-	const char *message;
+	const char *shown; // the name in the message
 };
 
 // A match is passed on as the folder spells it, not as the pattern or the
-// upper case the matching is done in: the folders here cannot be opened
-// as images, and their messages show the spelling.
+// upper case the matching is done in: the files here are held open by
+// this test with no sharing, so that quilm cannot open them, and their
+// messages show the spelling.
 TEST(WindowsWildcards, MatchesAreSpelledAsOnDisk)
 {
-	const std::vector<Fixture> fixtures = {
-		{"sub/inside.scr", row("inside")},
-		{"b\u00e4d/inside.scr", row("inside")},
-	};
+	const ScratchDirectory directory;
+	std::vector<HANDLE> held;
+	for (const char *name : {"sub", "b\u00e4d"}) {
+		directory.write({name, row("held")});
+		held.push_back(
+			CreateFileW(wide(directory.path() + "/" + name).c_str(),
+				    GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+				    FILE_ATTRIBUTE_NORMAL, nullptr));
+		ASSERT_NE(held.back(), INVALID_HANDLE_VALUE);
+	}
 	const Spelling cases[] = {
-		{"S?B", "Can't open sub\r\n"},
-		{"*Ub", "Can't open sub\r\n"},
-		{"B\u00c4?", "Can't open b\u00e4d\r\n"},
-		{"?\u00c4*", "Can't open b\u00e4d\r\n"},
+		{"S?B", "sub"},
+		{"*Ub", "sub"},
+		{"B\u00c4?", "b\u00e4d"},
+		{"?\u00c4*", "b\u00e4d"},
 	};
 	for (const Spelling &spelling : cases) {
-		const Outcome outcome = run_quilm(fixtures, {spelling.pattern});
-		EXPECT_EQ(outcome.err, spelling.message) << spelling.pattern;
+		const std::string folder = directory.path() + "\\";
+		const Outcome outcome =
+			run_quilm({}, {folder + spelling.pattern});
+		EXPECT_EQ(outcome.err,
+			  "Can't open " + folder + spelling.shown + "\r\n")
+			<< spelling.pattern;
 		EXPECT_EQ(outcome.out, "") << spelling.pattern;
 	}
+	for (const HANDLE handle : held)
+		CloseHandle(handle);
 }
 
 int compare(const std::wstring &left, const std::wstring &right, DWORD flags)

@@ -118,6 +118,8 @@ const char *unsupported_here(const std::vector<std::string> &args,
 		return "console";
 	if (conditions.sigpipe_ignored)
 		return "SIGPIPE";
+	if (!conditions.ignored_signals.empty())
+		return "POSIX signals";
 	if (conditions.open_files != 0)
 		return "descriptor limit";
 	switch (conditions.input_is) {
