@@ -44,17 +44,25 @@ protected:
 // written after the run shows the attribute left in force.
 TEST_F(DosboxXOnly, CtrlCTypedWhileDrawing)
 {
-	const std::string image = repeated(row("reverse", 0x70), 2500);
+	const std::string image = repeated(row("reverse", 0x70), 1250);
 	const DosOutcome dos = run_in_dosbox({.files = {{"R.SCR", image}},
 					      .args = {"-a", "R.SCR"},
 					      .in = Stream::console,
 					      .out = Stream::console,
 					      .marker = "#",
+					      .log_calls = true,
 					      .ctrl_c_key_after = "reverse"});
 	EXPECT_FALSE(dos.run.timed_out) << "Ctrl-C did not end the run";
 	// Typed at the keyboard: not the runner's own int 23h.
 	EXPECT_FALSE(dos.break_typed);
-	EXPECT_EQ(dos.run.signal, SIGINT) << "the picture was drawn to its end";
+	EXPECT_EQ(dos.run.signal, SIGINT);
+	std::size_t written = 0;
+	for (const Call &call : dos.calls)
+		if (call.kind == 'W' && call.handle == 1)
+			written += call.bytes.size();
+	// Each row is "reverse" and CR LF.
+	EXPECT_LT(written, image.size() / (row_cells * 2) * 9)
+		<< "the picture was drawn to its end";
 	ASSERT_EQ(dos.screen.size(), screen_rows * row_cells * 2u);
 	const std::size_t marker = screen_text(dos.screen).find('#');
 	ASSERT_NE(marker, std::string::npos);

@@ -207,12 +207,17 @@ Ended run_emulator_once(const std::vector<std::string> &command,
 }
 
 // Runs the emulator, again from the start where DOSBox-X crashed on its
-// own, as it does in some runs in ten: the drives are copied in afresh,
-// and what comes back is from a whole run. False when it had to be ended.
+// own: the drives are copied in afresh, and what comes back is from a
+// whole run. Its wasm build crashes in a run in five or so, as DOS closes
+// the handles of a program that ends (a call through a null function
+// pointer in DOS_CloseFile from DOS_Terminate), whatever the program and
+// the configuration; eight runs that all crash are a failure, which at
+// that rate comes once in some 400,000 runs. False when the run had to
+// be ended.
 bool run_emulator(const std::vector<std::string> &command,
 		  const ScratchDirectory &programs, std::chrono::seconds limit)
 {
-	constexpr int tries = 4;
+	constexpr int tries = 8;
 	for (int tried = 1;; ++tried) {
 		const Ended ended = run_emulator_once(command, programs, limit);
 		if (ended != Ended::crashed)
@@ -312,7 +317,8 @@ DosOutcome run_in_dosbox(const DosRun &dos)
 	if (status.size() != 3)
 		throw std::runtime_error(
 			"the runner failed: " +
-			(status.empty() ? "no status" : status.substr(1)));
+			(status.empty() ? "no status" : status.substr(1)) +
+			"\n" + programs.read("dosbox.log"));
 	const int code = static_cast<unsigned char>(status[0]);
 	outcome.break_typed = status[2] != 0;
 	switch (status[1]) {
