@@ -194,7 +194,7 @@ async function main() {
 
 // A failure, the emulator's own included, as one message: node would
 // show the line of the emulator's code it came from, which is all of it.
-// The wasm DOSBox-X crashes in a run in five or so, as DOS closes the
+// The wasm DOSBox-X crashes in one run in three to six, as DOS closes the
 // handles of a program that ends (a call through a null function pointer),
 // whatever the configuration: exit status 3 says it crashed, so that the
 // run can be tried again from the start.

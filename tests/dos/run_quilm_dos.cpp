@@ -208,12 +208,12 @@ Ended run_emulator_once(const std::vector<std::string> &command,
 
 // Runs the emulator, again from the start where DOSBox-X crashed on its
 // own: the drives are copied in afresh, and what comes back is from a
-// whole run. Its wasm build crashes in a run in five or so, as DOS closes
-// the handles of a program that ends (a call through a null function
-// pointer in DOS_CloseFile from DOS_Terminate), whatever the program and
-// the configuration; eight runs that all crash are a failure, which at
-// that rate comes once in some 400,000 runs. False when the run had to
-// be ended.
+// whole run. Its wasm build crashes in one run in three to six here, as
+// DOS closes the handles of a program that ends (a call through a null
+// function pointer in DOS_CloseFile from DOS_Terminate), whatever the
+// program and the configuration; eight runs that all crash are a
+// failure, which at one in three comes once in some 6,000 runs. False when
+// the run had to be ended.
 bool run_emulator(const std::vector<std::string> &command,
 		  const ScratchDirectory &programs, std::chrono::seconds limit)
 {
