@@ -97,6 +97,7 @@ TEST_P(DosboxXOnlyProcessors, ToldTheyAreTooOld)
 					      .without_runner = true,
 					      .cputype = processor.cputype});
 	ASSERT_FALSE(dos.run.timed_out);
+	ASSERT_EQ(dos.screen.size(), screen_rows * row_cells * 2u);
 	const bool told =
 		screen_text(dos.screen).find(message) != std::string::npos;
 	if (processor.runs) {
