@@ -137,8 +137,9 @@ async function main() {
 	const options = parse(process.argv.slice(2));
 	const conf = configured(fs.readFileSync(options.conf, "utf8"),
 				options.sets);
-	// The drive's folders, "c" and so on, are DOSBox-X's own too: an
-	// empty one is made with a file in it, removed before the run.
+	// Each drive is the folder of its letter in DOSBox-X's own files,
+	// which exists only once a file is in it: an empty one, which is
+	// not copied back, makes it for a drive with no files.
 	const files = [];
 	const autoexec = ["@echo off"];
 	for (const drive of options.drives) {
@@ -147,9 +148,9 @@ async function main() {
 		autoexec.push("mount " + drive.letter + " " + drive.letter);
 	}
 	autoexec.push(...options.commands);
-	// The end of the commands, which the drive that collects shows. No
-	// EXIT: the wasm build crashes now and then as it ends, and this
-	// program ends it once the files are back.
+	// The end of the commands, on standard output. No EXIT: the files
+	// are read back from DOSBox-X still running, then this program ends
+	// it.
 	autoexec.push("echo " + end_of_commands);
 	const ci = await emulators.dosboxXNode([
 		{
@@ -174,9 +175,8 @@ async function main() {
 		process.stdout.write(type + ": " + args.join(" ") + "\n");
 	});
 
-	// Asked while it runs, the emulator now and then calls a function
-	// that is not there and crashes: standard output, which it hands
-	// out itself, shows when the commands are done.
+	// Standard output, which DOSBox-X hands out as it is written, shows
+	// when the commands are done, and no file is read before.
 	while (!shown.includes(end_of_commands))
 		await sleep(10);
 	const drive = findNode(await ci.fsTree(), options.collect);
