@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
 #include <thread>
 
@@ -222,6 +223,8 @@ bool run_emulator(const std::vector<std::string> &command,
 		const Ended ended = run_emulator_once(command, programs, limit);
 		if (ended != Ended::crashed)
 			return ended == Ended::done;
+		std::cerr << "DOSBox-X crashed in run " << tried
+			  << " of this test's emulator run\n";
 		if (tried == tries)
 			throw std::runtime_error(
 				"DOSBox-X crashed in every one of " +
