@@ -1,7 +1,8 @@
 // QUILM.COM run in DOSBox, headless: one emulator a run, which the runner
 // (tests/dos/runner.asm) inside it starts quilm under, its standard streams
 // in files or on DOSBox's console, keys typed before it starts and the text
-// screen read back after it ends.
+// screen read back after it ends. The emulator is DOSBox 0.74, or DOSBox-X
+// under node where the environment's QUILM_DOS_EMULATOR says dosbox-x.
 #ifndef QUILM_TESTS_DOSBOX_H
 #define QUILM_TESTS_DOSBOX_H
 
@@ -33,6 +34,15 @@ enum class Stream {
 	with_output, // stderr: where standard output writes, as 2>&1 puts it
 };
 
+// The DOS the tests run on.
+enum class Emulator {
+	dosbox,   // DOSBox 0.74, Debian's
+	dosbox_x, // DOSBox-X, the wasm build of the emulators package
+};
+
+// The one this run of the suite uses, from QUILM_DOS_EMULATOR.
+Emulator emulator_in_use();
+
 struct DosRun {
 	// What the runner starts, with args: quilm, or another DOS program.
 	std::string program = "D:\\QUILM.COM";
@@ -55,6 +65,19 @@ struct DosRun {
 	std::string marker;
 	// Whether to log the reads and writes quilm asks DOS for.
 	bool log_calls = false;
+	// Started from DOSBox's autoexec, with standard output in a file and
+	// standard error on the console, rather than by the runner, which
+	// needs a 386; the exit status is read with IF ERRORLEVEL, so that 2
+	// stands for 2 or more. Only program, files, args and the screen
+	// hold then.
+	bool without_runner = false;
+	// DOSBox-X only: the processor it emulates (cputype, such as 8086
+	// or 286), or empty for its own choice.
+	std::string cputype;
+	// DOSBox-X only: Ctrl-C typed at its keyboard, as key events, once
+	// what programs write to standard output has shown this text;
+	// empty for none.
+	std::string ctrl_c_key_after;
 	// DOSBox still running after this long is ended, and the outcome says
 	// it timed out.
 	std::chrono::seconds time_limit{20};

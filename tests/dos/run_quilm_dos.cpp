@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
 #include <thread>
 
@@ -81,29 +82,83 @@ void copy_program(const char *from, const ScratchDirectory &to,
 	fs::copy_file(from, fs::path(to.path()) / name);
 }
 
-// Runs DOSBox on the three folders until it ends or the limit is up;
-// false when it had to be ended.
-bool run_dosbox(const RunDirectories &run, const ScratchDirectory &programs,
-		std::chrono::seconds limit)
+// What DOS is told to do once the drives are mounted: start the runner, or
+// the program itself from the autoexec, its exit status read as IF
+// ERRORLEVEL can and the screen copied by a program that needs no 386.
+std::vector<std::string> dos_commands(const DosRun &dos)
+{
+	if (!dos.without_runner)
+		return {"c:", "D:\\RUNNER.COM E:\\control"};
+	return {"c:", dos.program + command_tail(dos.args) + " > E:\\stdout",
+		// A file each, which holds a line when the exit status is at
+		// least so much: DOSBox-X's shell makes the file whether or
+		// not the condition holds.
+		"if errorlevel 1 echo yes > E:\\level1",
+		"if errorlevel 2 echo yes > E:\\level2",
+		"D:\\SCREEN.COM E:\\screen"};
+}
+
+// The command line that runs the chosen emulator on the three folders.
+std::vector<std::string> emulator_command(const DosRun &dos,
+					  const RunDirectories &run,
+					  const ScratchDirectory &programs)
+{
+	const std::vector<std::string> commands = dos_commands(dos);
+	std::vector<std::string> words;
+	if (emulator_in_use() == Emulator::dosbox) {
+		if (!dos.cputype.empty() || !dos.ctrl_c_key_after.empty())
+			throw std::logic_error(
+				"DOSBox 0.74 gets no processor but its own, "
+				"and no key events from the tests");
+		words = {"dosbox",
+			 "-conf",
+			 QUILM_DOSBOX_CONF,
+			 "-c",
+			 "mount c \"" + run.files.path() + "\"",
+			 "-c",
+			 "mount d \"" + programs.path() + "\"",
+			 "-c",
+			 "mount e \"" + run.streams.path() + "\""};
+		for (const std::string &command : commands) {
+			words.push_back("-c");
+			words.push_back(command);
+		}
+		words.push_back("-c");
+		words.push_back("exit");
+		return words;
+	}
+	words = {QUILM_NODE,  QUILM_DOSBOX_X_DRIVER,
+		 "--conf",    QUILM_DOSBOX_X_CONF,
+		 "--drive",   "c=" + run.files.path(),
+		 "--drive",   "d=" + programs.path(),
+		 "--drive",   "e=" + run.streams.path(),
+		 "--collect", "e"};
+	if (!dos.cputype.empty()) {
+		words.push_back("--set");
+		words.push_back("cpu.cputype=" + dos.cputype);
+	}
+	if (!dos.ctrl_c_key_after.empty()) {
+		words.push_back("--ctrl-c-after");
+		words.push_back(dos.ctrl_c_key_after);
+	}
+	words.push_back("--");
+	words.insert(words.end(), commands.begin(), commands.end());
+	return words;
+}
+
+// How a run of the emulator ended.
+enum class Ended {
+	done,
+	timed_out, // still running at the limit, and ended
+	crashed,   // DOSBox-X's wasm build failed on its own (dosbox_x.js)
+};
+
+// Runs the emulator until it ends or the limit is up.
+Ended run_emulator_once(const std::vector<std::string> &command,
+			const ScratchDirectory &programs,
+			std::chrono::seconds limit)
 {
 	const std::string log = programs.path() + "/dosbox.log";
-	const std::vector<std::string> command = {
-		"dosbox",
-		"-conf",
-		QUILM_DOSBOX_CONF,
-		"-c",
-		"mount c \"" + run.files.path() + "\"",
-		"-c",
-		"mount d \"" + programs.path() + "\"",
-		"-c",
-		"mount e \"" + run.streams.path() + "\"",
-		"-c",
-		"c:",
-		"-c",
-		"D:\\RUNNER.COM E:\\control",
-		"-c",
-		"exit",
-	};
 	const pid_t child = fork();
 	if (child < 0)
 		throw std::runtime_error("fork failed");
@@ -139,17 +194,59 @@ bool run_dosbox(const RunDirectories &run, const ScratchDirectory &programs,
 		if (std::chrono::steady_clock::now() > deadline) {
 			kill(child, SIGKILL);
 			waitpid(child, nullptr, 0);
-			return false;
+			return Ended::timed_out;
 		}
 		std::this_thread::sleep_for(5ms);
 	}
+	if (WIFEXITED(status) && WEXITSTATUS(status) == 3 &&
+	    emulator_in_use() == Emulator::dosbox_x)
+		return Ended::crashed;
 	if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-		throw std::runtime_error("DOSBox failed: " +
+		throw std::runtime_error("the emulator failed: " +
 					 programs.read("dosbox.log"));
-	return true;
+	return Ended::done;
+}
+
+// Runs the emulator, again from the start where DOSBox-X crashed on its
+// own: the drives are copied in afresh, and what comes back is from a
+// whole run. Its wasm build crashes in one run in three to six here, as
+// DOS closes the handles of a program that ends (a call through a null
+// function pointer in DOS_CloseFile from DOS_Terminate), whatever the
+// program and the configuration; eight runs that all crash are a
+// failure, which at one in three comes once in some 6,000 runs. False when
+// the run had to be ended.
+bool run_emulator(const std::vector<std::string> &command,
+		  const ScratchDirectory &programs, std::chrono::seconds limit)
+{
+	constexpr int tries = 8;
+	for (int tried = 1;; ++tried) {
+		const Ended ended = run_emulator_once(command, programs, limit);
+		if (ended != Ended::crashed)
+			return ended == Ended::done;
+		std::cerr << "DOSBox-X crashed in run " << tried
+			  << " of this test's emulator run\n";
+		if (tried == tries)
+			throw std::runtime_error(
+				"DOSBox-X crashed in every one of " +
+				std::to_string(tries) +
+				" runs: " + programs.read("dosbox.log"));
+	}
 }
 
 } // namespace
+
+Emulator emulator_in_use()
+{
+	const char *chosen = std::getenv("QUILM_DOS_EMULATOR");
+	if (chosen == nullptr || *chosen == '\0' ||
+	    std::string(chosen) == "dosbox")
+		return Emulator::dosbox;
+	if (std::string(chosen) == "dosbox-x")
+		return Emulator::dosbox_x;
+	throw std::runtime_error(std::string("QUILM_DOS_EMULATOR is "
+					     "neither dosbox nor dosbox-x: ") +
+				 chosen);
+}
 
 std::vector<Key> keys_for(const std::string &text)
 {
@@ -181,19 +278,29 @@ DosOutcome run_in_dosbox(const DosRun &dos)
 	run.streams.write({"status", ""});
 	run.streams.write({"screen", ""});
 	run.streams.write({"log", ""});
+	run.streams.write({"level1", ""});
+	run.streams.write({"level2", ""});
 	run.streams.write({"control", control_file(dos)});
 	const ScratchDirectory programs;
 	copy_program(QUILM_DOS_PROGRAM, programs, "QUILM.COM");
 	copy_program(QUILM_DOS_RUNNER, programs, "RUNNER.COM");
+	copy_program(QUILM_DOS_SCREEN, programs, "SCREEN.COM");
 
 	DosOutcome outcome;
-	if (!run_dosbox(run, programs, dos.time_limit)) {
+	if (!run_emulator(emulator_command(dos, run, programs), programs,
+			  dos.time_limit)) {
 		outcome.run.timed_out = true;
 		run.collect(outcome.run);
 		return outcome;
 	}
 	run.collect(outcome.run);
 	outcome.screen = run.streams.read("screen");
+	if (dos.without_runner) {
+		const bool at_least_1 = !run.streams.read("level1").empty();
+		const bool at_least_2 = !run.streams.read("level2").empty();
+		outcome.run.status = at_least_2 ? 2 : at_least_1 ? 1 : 0;
+		return outcome;
+	}
 	const std::string log = run.streams.read("log");
 	const auto byte = [&](std::size_t at) {
 		return static_cast<std::size_t>(
@@ -213,7 +320,8 @@ DosOutcome run_in_dosbox(const DosRun &dos)
 	if (status.size() != 3)
 		throw std::runtime_error(
 			"the runner failed: " +
-			(status.empty() ? "no status" : status.substr(1)));
+			(status.empty() ? "no status" : status.substr(1)) +
+			"\n" + programs.read("dosbox.log"));
 	const int code = static_cast<unsigned char>(status[0]);
 	outcome.break_typed = status[2] != 0;
 	switch (status[1]) {

@@ -245,6 +245,10 @@ start:
 	mov es, bx
 	cld
 	jnc .ran
+	; A program that Ctrl-C ended comes back with the carry as the
+	; handler left it, set: that is no failed EXEC.
+	cmp byte [broke], 0
+	jne .ran
 	call restore
 	mov si, step_exec
 	jmp fail
@@ -252,6 +256,8 @@ start:
 	mov ah, 4Dh ; the exit code in AL, how it ended in AH
 	int 21h
 	or ah, [aborted]
+	; DOSBox-X says 0 there for a program that Ctrl-C ended.
+	or ah, [broke]
 	mov [outcome], ax
 	cmp word [old_int21 + 2], 0
 	je .unhooked_again
@@ -412,6 +418,7 @@ log_call:
 
 ; The default Ctrl-C handler's answer: end the program.
 abort_on_break:
+	mov byte [cs:broke], 1
 	stc
 	retf
 
@@ -560,6 +567,7 @@ saved_sp dw 0
 outcome dw 0
 break_typed db 0
 aborted db 0 ; 1, where 4Dh's AH says how the program ended
+broke db 0 ; 1 once the Ctrl-C handler has ended the program
 writes_to_break dw 0
 reads_to_fail dw 0
 old_int21 dd 0
