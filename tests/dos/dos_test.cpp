@@ -170,9 +170,9 @@ void expect_screen(const std::string &shown, const std::string &expected)
 // in the attribute in force when it was written (bold as 0F, reverse as
 // 70, blink as 87, the rest as 07), and every cell never written erased.
 // DOSBox keeps line wrap on, as it knows no ESC[=7l: after a row whose last
-// cell shows, the cursor is on the next row already, and the line end
-// leaves that row empty. A DOS whose ANSI driver turns wrap off shows no
-// such row. The x and Enter that end the wait show where the cursor was.
+// cell shows, the cursor is on the next row already, and that row's line
+// end is left out. The x and Enter that end the wait show where the cursor
+// was.
 TEST(Console, PictureAsDrawn)
 {
 	const std::string image =
@@ -202,8 +202,7 @@ TEST(Console, PictureAsDrawn)
 		cells("bold", 0x0F) + cells("  x", 0x07) + row("").substr(14) +
 		cells("!", 0x87) + cells(" y", 0x07) + row("").substr(6) +
 		cells(" ", 0x70) + row(std::string(79, ' ') + "Z").substr(2) +
-		blank_row + // the wrap
-		row("after") + row("x") + repeated(blank_row, screen_rows - 7);
+		row("after") + row("x") + repeated(blank_row, screen_rows - 6);
 	expect_screen(dos.screen, expected);
 }
 
