@@ -41,8 +41,9 @@ std::string dos_name(Stream stream, const char *file)
 }
 
 // The runner's control file: NUL-terminated fields, then the write that
-// Ctrl-C comes before, the read that fails and the keys, a little-endian
-// word each, and a zero word.
+// Ctrl-C comes before, the read that fails, the write that fills the
+// disk, the block's size and the keys, a little-endian word each, and a
+// zero word.
 std::string control_file(const DosRun &run)
 {
 	const std::string fields[] = {
@@ -55,6 +56,7 @@ std::string control_file(const DosRun &run)
 		"E:\\screen",
 		run.marker,
 		run.log_calls ? "E:\\log" : "",
+		"E:\\wait",
 	};
 	std::string control;
 	for (const std::string &field : fields) {
@@ -69,6 +71,8 @@ std::string control_file(const DosRun &run)
 	};
 	word(static_cast<unsigned>(run.break_before_write));
 	word(static_cast<unsigned>(run.failed_image_read));
+	word(static_cast<unsigned>(run.disk_full_at_write));
+	word(static_cast<unsigned>(run.block_paragraphs));
 	for (const Key key : run.keys)
 		word(key);
 	word(0);
@@ -181,6 +185,7 @@ DosOutcome run_in_dosbox(const DosRun &dos)
 	run.streams.write({"status", ""});
 	run.streams.write({"screen", ""});
 	run.streams.write({"log", ""});
+	run.streams.write({"wait", ""});
 	run.streams.write({"control", control_file(dos)});
 	const ScratchDirectory programs;
 	copy_program(QUILM_DOS_PROGRAM, programs, "QUILM.COM");
@@ -194,6 +199,7 @@ DosOutcome run_in_dosbox(const DosRun &dos)
 	}
 	run.collect(outcome.run);
 	outcome.screen = run.streams.read("screen");
+	outcome.screen_at_wait = run.streams.read("wait");
 	const std::string log = run.streams.read("log");
 	const auto byte = [&](std::size_t at) {
 		return static_cast<std::size_t>(
@@ -210,12 +216,15 @@ DosOutcome run_in_dosbox(const DosRun &dos)
 		outcome.calls.push_back(call);
 	}
 	const std::string status = run.streams.read("status");
-	if (status.size() != 3)
+	if (status.size() != 6)
 		throw std::runtime_error(
 			"the runner failed: " +
 			(status.empty() ? "no status" : status.substr(1)));
 	const int code = static_cast<unsigned char>(status[0]);
 	outcome.break_typed = status[2] != 0;
+	outcome.wrote_above_its_block = status[3] != 0;
+	outcome.block_paragraphs = static_cast<unsigned char>(status[4]) |
+				   static_cast<unsigned char>(status[5]) << 8;
 	switch (status[1]) {
 	case 0: // ended by 4Ch
 		outcome.run.status = code;
