@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -551,6 +552,137 @@ TEST(Wildcards, PatternMatchingNothing)
 	EXPECT_EQ(dos.run.out, "SUB\\Z.SCR\r\n");
 	EXPECT_EQ(dos.run.err, "Can't open *.NON\r\nCan't open X?.SCR\r\n");
 	EXPECT_EQ(dos.run.status, 1);
+}
+
+// Every row of an image once on the console, whatever its driver makes of
+// ESC[=7l: rows that fill all 80 columns, each in reverse, bold and
+// normal text, its last cell a letter in normal text. On the 25-row screen
+// the line end of the image's 25th row, or the wrap of the console that
+// keeps it on, scrolls the first row off. One flush writes some 2 KiB to
+// the console, so that a console write cut at 1 KiB loses rows.
+std::string full_row(int number)
+{
+	std::string text = "Row " + std::to_string(number) + " ";
+	while (text.size() < row_cells)
+		text += static_cast<char>('a' + (number + text.size()) % 26);
+	return cells(text.substr(0, 10), 0x70) +
+	       cells(text.substr(10, 10), 0x0F) + cells(text.substr(20), 0x07);
+}
+
+std::string full_rows(int count)
+{
+	std::string image;
+	for (int number = 1; number <= count; ++number)
+		image += full_row(number);
+	return image;
+}
+
+// The screen of a run that put image rows first to last at its top, and
+// left the rest blank; plain text shows every cell in 07.
+std::string screen_of_rows(int first, int last, bool in_colour)
+{
+	std::string screen;
+	for (int number = first; number <= last; ++number) {
+		std::string shown = full_row(number);
+		if (!in_colour)
+			for (std::size_t cell = 1; cell < shown.size();
+			     cell += 2)
+				shown[cell] = 0x07;
+		screen += shown;
+	}
+	while (screen.size() < screen_size)
+		screen += row("");
+	return screen;
+}
+
+struct FullRows {
+	const char *name;
+	int rows;
+	bool ansi;
+	int first_shown; // the image's row at the top of the screen
+};
+
+std::ostream &operator<<(std::ostream &stream, const FullRows &rows)
+{
+	return stream << rows.name;
+}
+
+const FullRows full_row_images[] = {
+	{"rows_23", 23, false, 1},
+	{"rows_25", 25, false, 2},
+	{"rows_23_ansi", 23, true, 1},
+	{"rows_25_ansi", 25, true, 2},
+};
+
+class EveryRowOnce : public testing::TestWithParam<FullRows> {};
+
+// Plain text as the run leaves the screen; -a as it shows while quilm
+// waits.
+TEST_P(EveryRowOnce, OnTheConsole)
+{
+	const FullRows &image = GetParam();
+	DosRun run = {.files = {{"F.SCR", full_rows(image.rows)}},
+		      .args = {"F.SCR"},
+		      .in = Stream::console,
+		      .out = Stream::console,
+		      .keys = keys_for("x\n")};
+	if (image.ansi)
+		run.args.insert(run.args.begin(), "-a");
+	const DosOutcome dos = run_in_dosbox(run);
+	EXPECT_FALSE(dos.run.timed_out);
+	EXPECT_EQ(dos.run.status, 0);
+	EXPECT_EQ(dos.run.err, "");
+	expect_screen(
+		image.ansi ? dos.screen_at_wait : dos.screen,
+		screen_of_rows(image.first_shown, image.rows, image.ansi));
+}
+
+std::string full_rows_name(const testing::TestParamInfo<FullRows> &rows)
+{
+	return rows.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, EveryRowOnce,
+			 testing::ValuesIn(full_row_images), full_rows_name);
+
+// Into a file and into NUL the same image keeps every line end.
+TEST(EveryRowOnce, FilesAndNulKeepEveryLineEnd)
+{
+	const std::vector<Fixture> files = {{"F.SCR", full_rows(25)}};
+	const Outcome on_linux = run_linux(files, {"-a", "F.SCR"}, "");
+	const DosOutcome file = run_in_dosbox(
+		{.files = files, .args = {"-a", "F.SCR"}, .log_calls = true});
+	EXPECT_EQ(file.run.out, with_crlf(on_linux.out));
+	DosRun into_nul = {.files = files,
+			   .args = {"-a", "F.SCR"},
+			   .out = Stream::null_device,
+			   .log_calls = true};
+	const DosOutcome nul = run_in_dosbox(into_nul);
+	std::string written;
+	for (const Call &call : nul.calls)
+		if (call.kind == 'W' && call.handle == 1)
+			written += call.bytes;
+	EXPECT_EQ(written, with_crlf(on_linux.out));
+}
+
+// The sizes the console is written in: the picture's flush goes out in
+// writes larger than a file's blocks of 512 bytes. No row here fills the
+// width.
+constexpr std::size_t file_block = 512;
+TEST(Console, WrittenInItsOwnBlock)
+{
+	const std::string image = repeated(row(std::string(40, 'c')), 30);
+	const DosOutcome dos = run_in_dosbox({.files = {{"C.SCR", image}},
+					      .args = {"C.SCR"},
+					      .out = Stream::console,
+					      .log_calls = true});
+	const std::vector<std::size_t> writes = output_writes(dos);
+	ASSERT_FALSE(writes.empty());
+	EXPECT_GT(writes.front(), file_block);
+	std::size_t total = 0;
+	for (const std::size_t size : writes)
+		total += size;
+	EXPECT_EQ(total, 30u * (40 + 2));
 }
 
 } // namespace
