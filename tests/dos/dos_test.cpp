@@ -685,4 +685,165 @@ TEST(Console, WrittenInItsOwnBlock)
 	EXPECT_EQ(total, 30u * (40 + 2));
 }
 
+// The memory DOS starts QUILM.COM in, and the end of its data and stack
+// in it, from the link's map.
+constexpr int paragraph = 16;
+
+int stack_floor()
+{
+	std::ifstream map(QUILM_DOS_MAP);
+	std::string line;
+	while (std::getline(map, line)) {
+		const std::size_t name = line.find("stack_floor =");
+		if (name == std::string::npos)
+			continue;
+		return std::stoi(line.substr(0, name), nullptr, 16);
+	}
+	throw std::runtime_error("no stack_floor in " QUILM_DOS_MAP);
+}
+
+// The fewest paragraphs that hold the data and the stack.
+int floor_paragraphs()
+{
+	return (stack_floor() + paragraph - 1) / paragraph;
+}
+
+// The memory is checked before anything is pushed: the block DOS gives,
+// whatever SP it sets, holds quilm's stack, data and heap. Too small a
+// block is a message and status 1, never a write above it or a hang.
+struct Block {
+	const char *name;
+	int paragraphs; // 0: from floor_paragraphs(), plus extra
+	int extra;
+	bool enough;
+};
+
+std::ostream &operator<<(std::ostream &stream, const Block &block)
+{
+	return stream << block.name;
+}
+
+const Block blocks[] = {
+	// Just under 64 KiB, where SP at FFFEh is past the block's end.
+	{"just_under_a_segment", 4087, 0, true},
+	{"3000_paragraphs", 3000, 0, true},
+	{"2000_paragraphs", 2000, 0, true},
+	{"1000_paragraphs", 1000, 0, false},
+	// Room for the data and the stack, and the heap's few bytes for the
+	// list of one name.
+	{"smallest", 0, 1, true},
+	// Room for the data and the stack, none for the list.
+	{"no_room_for_the_heap", 0, 0, false},
+	{"one_paragraph_short", 0, -1, false},
+};
+
+class Memory : public testing::TestWithParam<Block> {};
+
+TEST_P(Memory, BlockOfItsOwn)
+{
+	const Block &block = GetParam();
+	const int paragraphs = block.paragraphs != 0
+				       ? block.paragraphs
+				       : floor_paragraphs() + block.extra;
+	const std::vector<Fixture> files = {
+		{"MENU.SCR",
+		 file_bytes(QUILM_SOURCE_DIR "/examples/menu.scr")}};
+	const DosOutcome dos = run_in_dosbox({.files = files,
+					      .args = {"MENU.SCR"},
+					      .block_paragraphs = paragraphs});
+	ASSERT_FALSE(dos.run.timed_out);
+	EXPECT_EQ(dos.block_paragraphs, paragraphs);
+	EXPECT_FALSE(dos.wrote_above_its_block);
+	if (block.enough) {
+		EXPECT_EQ(dos.run.out,
+			  with_crlf(run_linux(files, {"MENU.SCR"}, "").out));
+		EXPECT_EQ(dos.run.err, "");
+		EXPECT_EQ(dos.run.status, 0);
+	} else {
+		EXPECT_EQ(dos.run.out, "");
+		EXPECT_EQ(dos.run.err, "Not enough memory\r\n");
+		EXPECT_EQ(dos.run.status, 1);
+	}
+}
+
+std::string block_name(const testing::TestParamInfo<Block> &block)
+{
+	return block.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, Memory, testing::ValuesIn(blocks), block_name);
+
+// 500 names from a wildcard: each takes its room in the heap, which ends
+// 2 KiB below the stack's top. In a block of 1991 paragraphs they all show
+// or the message comes; with a few KiB of heap it must come, before any
+// output, and nothing is written above the block or into the stack.
+const std::vector<Fixture> many_images = [] {
+	std::vector<Fixture> files;
+	for (int number = 0; number < 500; ++number) {
+		char name[16];
+		std::snprintf(name, sizeof name, "I%d.SCR", number);
+		files.push_back({name, row(name)});
+	}
+	return files;
+}();
+
+std::vector<std::string> sorted_lines(const std::string &text)
+{
+	std::vector<std::string> lines;
+	std::istringstream stream(text);
+	for (std::string line; std::getline(stream, line);)
+		lines.push_back(line);
+	std::sort(lines.begin(), lines.end());
+	return lines;
+}
+
+TEST(Memory, ManyNamesInTheHeap)
+{
+	std::string every_name;
+	for (const Fixture &file : many_images)
+		every_name += file.name + "\r\n";
+	for (const int paragraphs : {1991, floor_paragraphs() + 256}) {
+		SCOPED_TRACE(paragraphs);
+		const DosOutcome dos =
+			run_in_dosbox({.files = many_images,
+				       .args = {"I*.SCR"},
+				       .block_paragraphs = paragraphs});
+		ASSERT_FALSE(dos.run.timed_out);
+		EXPECT_FALSE(dos.wrote_above_its_block);
+		if (dos.run.status == 0 && paragraphs == 1991) {
+			EXPECT_EQ(sorted_lines(dos.run.out),
+				  sorted_lines(every_name));
+			EXPECT_EQ(dos.run.err, "");
+			continue;
+		}
+		EXPECT_EQ(dos.run.out, "");
+		EXPECT_EQ(dos.run.err, "Not enough memory\r\n");
+		EXPECT_EQ(dos.run.status, 1);
+	}
+}
+
+// A message on the console takes the name's room in the heap while it is
+// written, and gives it back: in a block with a few bytes of heap to spare
+// each of many messages still shows its name.
+TEST(Memory, MessagesGiveTheirRoomBack)
+{
+	const std::vector<std::string> args(60, "N");
+	const DosOutcome dos = run_in_dosbox(
+		{.args = args,
+		 .err = Stream::console,
+		 // The list of 60 names and its end take 244 bytes; 4 more
+		 // hold one name's copy, and the 56 at most left over no more
+		 // than 14.
+		 .block_paragraphs =
+			 (stack_floor() + 244 + 40) / paragraph + 1});
+	ASSERT_FALSE(dos.run.timed_out);
+	EXPECT_EQ(dos.run.status, 1);
+	for (int row = 0; row < screen_rows - 1; ++row) {
+		std::string text;
+		for (int column = 0; column < 13; ++column)
+			text += dos.screen.at((row * row_cells + column) * 2u);
+		EXPECT_EQ(text, "Can't open N ") << "on row " << row;
+	}
+}
+
 } // namespace
