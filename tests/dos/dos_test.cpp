@@ -846,4 +846,110 @@ TEST(Memory, MessagesGiveTheirRoomBack)
 	}
 }
 
+// A disk that fills up: the write that meets it takes half its bytes, and
+// every later one none. What was written stays, the rest is reported once,
+// and the run fails; a short write is no whole one.
+struct FullDisk {
+	const char *name;
+	int write; // the write to standard output that fills the disk
+	std::size_t written;
+};
+
+std::ostream &operator<<(std::ostream &stream, const FullDisk &disk)
+{
+	return stream << disk.name;
+}
+
+const FullDisk full_disks[] = {
+	{"in_the_first_block", 1, 256},
+	// The last block, written at the end, is 388 bytes.
+	{"in_the_last_block", 2, 512 + 194},
+};
+
+class DiskFull : public testing::TestWithParam<FullDisk> {};
+
+TEST_P(DiskFull, CantWriteOutput)
+{
+	const FullDisk &disk = GetParam();
+	const std::string all = with_crlf(repeated("r\n", 300));
+	const DosOutcome dos =
+		run_in_dosbox({.files = {{"R.SCR", repeated(row("r"), 300)}},
+			       .args = {"R.SCR"},
+			       .disk_full_at_write = disk.write});
+	EXPECT_EQ(dos.run.out, all.substr(0, disk.written));
+	EXPECT_EQ(dos.run.err, "Can't write output\r\n");
+	EXPECT_EQ(dos.run.status, 1);
+}
+
+std::string full_disk_name(const testing::TestParamInfo<FullDisk> &disk)
+{
+	return disk.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, DiskFull, testing::ValuesIn(full_disks),
+			 full_disk_name);
+
+// The wait with standard input closed: the picture is out, and the read
+// that fails is a failure.
+TEST(Wait, StandardInputClosed)
+{
+	const DosOutcome dos = run_in_dosbox({.files = {{"S.SCR", row("hi")}},
+					      .args = {"-a", "S.SCR"},
+					      .in = Stream::closed});
+	EXPECT_FALSE(dos.run.timed_out);
+	EXPECT_EQ(dos.run.out, with_crlf(START "hi\n" RESET));
+	EXPECT_EQ(dos.run.err, "Can't read standard input\r\n");
+	EXPECT_EQ(dos.run.status, 1);
+}
+
+// A file on D: is no console, though its drive's number, 3, sits in the
+// bits that mark a device as the console: it gets a file's blocks, and
+// every line end.
+TEST(Files, OnAnotherDriveNoConsole)
+{
+	const DosRun into_e = {.files = {{"F.SCR", full_rows(12)}},
+			       .args = {"F.SCR"},
+			       .log_calls = true};
+	DosRun into_d = into_e;
+	into_d.out = Stream::file_on_drive_d;
+	const DosOutcome on_e = run_in_dosbox(into_e);
+	const DosOutcome on_d = run_in_dosbox(into_d);
+	EXPECT_EQ(on_d.run.status, 0);
+	EXPECT_EQ(on_d.run.out, on_e.run.out);
+	EXPECT_EQ(output_writes(on_d), output_writes(on_e));
+}
+
+// Blanks and tabs both part the command line's names.
+TEST(CommandLine, TabBetweenNames)
+{
+	const DosOutcome dos = run_in_dosbox(
+		{.files = {{"A.SCR", row("a")}, {"B.SCR", row("b")}},
+		 .args = {"A.SCR\tB.SCR", "\tA.SCR\t"}});
+	EXPECT_EQ(dos.run.out, "a\r\nb\r\na\r\n");
+	EXPECT_EQ(dos.run.err, "");
+	EXPECT_EQ(dos.run.status, 0);
+}
+
+// A pattern on a drive of its own, a floppy whose files have attributes:
+// normal and read-only files match, hidden and system ones, as DIR does
+// not list them, do not. A read-only image shows, as every image is
+// opened for reading only. Each image shows its own name.
+TEST(Wildcards, OnAFloppyWithAttributes)
+{
+	std::vector<FloppyFile> floppy;
+	for (const auto &[name, attributes] :
+	     std::vector<std::pair<std::string, unsigned char>>{
+		     {"N.SCR", 0x00},
+		     {"H.SCR", 0x02},
+		     {"R.SCR", 0x01},
+		     {"S.SCR", 0x04},
+		     {"A.SCR", 0x20}}) // archive: a normal file
+		floppy.push_back({name, row("A:" + name), attributes});
+	const DosOutcome dos =
+		run_in_dosbox({.floppy = floppy, .args = {"A:*.SCR"}});
+	EXPECT_EQ(dos.run.out, "A:N.SCR\r\nA:R.SCR\r\nA:A.SCR\r\n");
+	EXPECT_EQ(dos.run.err, "");
+	EXPECT_EQ(dos.run.status, 0);
+}
+
 } // namespace

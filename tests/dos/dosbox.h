@@ -31,12 +31,25 @@ enum class Stream {
 	unwritable,
 	null_device, // NUL
 	with_output, // stderr: where standard output writes, as 2>&1 puts it
+	// stdout: a file on drive D:, whose device information holds its
+	// drive's number 3 in the bits that mark a console's on a device
+	file_on_drive_d,
+};
+
+// A file on a floppy's image, with its DOS attributes (01 read-only, 02
+// hidden, 04 system), which DOSBox's folders as drives cannot hold.
+struct FloppyFile {
+	std::string name; // 8.3, in upper case
+	std::string bytes;
+	unsigned char attributes = 0;
 };
 
 struct DosRun {
 	// What the runner starts, with args: quilm, or another DOS program.
 	std::string program = "D:\\QUILM.COM";
 	std::vector<Fixture> files; // in C:\, where quilm runs
+	// In the root of drive A:, a 1.44 MB floppy image; none for no A:.
+	std::vector<FloppyFile> floppy;
 	std::vector<std::string> args;
 	std::string input; // standard input's file
 	Stream in = Stream::file;

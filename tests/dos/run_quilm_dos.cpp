@@ -36,6 +36,8 @@ std::string dos_name(Stream stream, const char *file)
 		return "NUL";
 	case Stream::with_output:
 		return "&";
+	case Stream::file_on_drive_d:
+		return std::string("D:\\") + file;
 	}
 	return "";
 }
@@ -85,13 +87,91 @@ void copy_program(const char *from, const ScratchDirectory &to,
 	fs::copy_file(from, fs::path(to.path()) / name);
 }
 
+// A floppy of 1.44 MB in FAT12, its files one after another in its root
+// directory: 512-byte sectors, one a cluster, the boot sector, two FATs of
+// 9 sectors, a root directory of 224 entries in 14 sectors, then the data.
+std::string floppy_image(const std::vector<FloppyFile> &files)
+{
+	constexpr std::size_t sector = 512;
+	std::string image(2880 * sector, '\0');
+	const auto put_word = [&](std::size_t at, unsigned value) {
+		image[at] = static_cast<char>(value & 0xFF);
+		image[at + 1] = static_cast<char>(value >> 8 & 0xFF);
+	};
+	image.replace(0, 11, "\xEB\x3C\x90QUILMTST");
+	put_word(11, sector);
+	image[13] = 1;   // sectors a cluster
+	put_word(14, 1); // reserved sectors
+	image[16] = 2;   // FATs
+	put_word(17, 224);
+	put_word(19, 2880);
+	image[21] = static_cast<char>(0xF0);
+	put_word(22, 9);
+	put_word(24, 18);
+	put_word(26, 2);
+	put_word(510, 0xAA55);
+	const auto set_cluster = [&](unsigned cluster, unsigned value) {
+		for (const std::size_t fat : {sector, 10 * sector}) {
+			const std::size_t at = fat + cluster * 3 / 2;
+			auto low = static_cast<unsigned char>(image[at]);
+			auto high = static_cast<unsigned char>(image[at + 1]);
+			if (cluster % 2 == 0) {
+				low = static_cast<unsigned char>(value & 0xFF);
+				high = static_cast<unsigned char>(
+					(high & 0xF0) | (value >> 8 & 0x0F));
+			} else {
+				low = static_cast<unsigned char>(
+					(low & 0x0F) | (value << 4 & 0xF0));
+				high = static_cast<unsigned char>(value >> 4 &
+								  0xFF);
+			}
+			image[at] = static_cast<char>(low);
+			image[at + 1] = static_cast<char>(high);
+		}
+	};
+	set_cluster(0, 0xFF0);
+	set_cluster(1, 0xFFF);
+	unsigned next_cluster = 2;
+	std::size_t entry = 19 * sector;
+	for (const FloppyFile &file : files) {
+		const std::size_t dot = file.name.find('.');
+		std::string name = file.name.substr(0, dot);
+		std::string extension = dot == std::string::npos
+						? ""
+						: file.name.substr(dot + 1);
+		name.resize(8, ' ');
+		extension.resize(3, ' ');
+		image.replace(entry, 11, name + extension);
+		image[entry + 11] = static_cast<char>(file.attributes);
+		put_word(entry + 24, 0x0021); // 1 January 1980
+		const auto clusters = static_cast<unsigned>(
+			(file.bytes.size() + sector - 1) / sector);
+		put_word(entry + 26, clusters == 0 ? 0 : next_cluster);
+		put_word(entry + 28,
+			 static_cast<unsigned>(file.bytes.size() & 0xFFFF));
+		put_word(entry + 30,
+			 static_cast<unsigned>(file.bytes.size() >> 16));
+		for (unsigned i = 0; i < clusters; ++i) {
+			const unsigned cluster = next_cluster++;
+			set_cluster(cluster,
+				    i + 1 == clusters ? 0xFFF : cluster + 1);
+			image.replace((33 + cluster - 2) * sector, sector,
+				      file.bytes.substr(i * sector, sector)
+					      .append(sector, '\0')
+					      .substr(0, sector));
+		}
+		entry += 32;
+	}
+	return image;
+}
+
 // Runs DOSBox on the three folders until it ends or the limit is up;
 // false when it had to be ended.
 bool run_dosbox(const RunDirectories &run, const ScratchDirectory &programs,
-		std::chrono::seconds limit)
+		bool with_floppy, std::chrono::seconds limit)
 {
 	const std::string log = programs.path() + "/dosbox.log";
-	const std::vector<std::string> command = {
+	std::vector<std::string> command = {
 		"dosbox",
 		"-conf",
 		QUILM_DOSBOX_CONF,
@@ -101,13 +181,14 @@ bool run_dosbox(const RunDirectories &run, const ScratchDirectory &programs,
 		"mount d \"" + programs.path() + "\"",
 		"-c",
 		"mount e \"" + run.streams.path() + "\"",
-		"-c",
-		"c:",
-		"-c",
-		"D:\\RUNNER.COM E:\\control",
-		"-c",
-		"exit",
 	};
+	if (with_floppy)
+		command.insert(command.end(),
+			       {"-c", "imgmount a \"" + programs.path() +
+					      "/floppy.img\" -t floppy"});
+	command.insert(
+		command.end(),
+		{"-c", "c:", "-c", "D:\\RUNNER.COM E:\\control", "-c", "exit"});
 	const pid_t child = fork();
 	if (child < 0)
 		throw std::runtime_error("fork failed");
@@ -190,14 +271,19 @@ DosOutcome run_in_dosbox(const DosRun &dos)
 	const ScratchDirectory programs;
 	copy_program(QUILM_DOS_PROGRAM, programs, "QUILM.COM");
 	copy_program(QUILM_DOS_RUNNER, programs, "RUNNER.COM");
+	programs.write({"stdout", ""});
+	if (!dos.floppy.empty())
+		programs.write({"floppy.img", floppy_image(dos.floppy)});
 
 	DosOutcome outcome;
-	if (!run_dosbox(run, programs, dos.time_limit)) {
+	if (!run_dosbox(run, programs, !dos.floppy.empty(), dos.time_limit)) {
 		outcome.run.timed_out = true;
 		run.collect(outcome.run);
 		return outcome;
 	}
 	run.collect(outcome.run);
+	if (dos.out == Stream::file_on_drive_d)
+		outcome.run.out = programs.read("stdout");
 	outcome.screen = run.streams.read("screen");
 	outcome.screen_at_wait = run.streams.read("wait");
 	const std::string log = run.streams.read("log");
