@@ -665,9 +665,9 @@ TEST(EveryRowOnce, FilesAndNulKeepEveryLineEnd)
 	EXPECT_EQ(written, with_crlf(on_linux.out));
 }
 
-// The sizes the console is written in: the picture's flush goes out in
-// writes larger than a file's blocks of 512 bytes. No row here fills the
-// width.
+// The sizes the console is written in: the picture's flush, over 1 KiB,
+// goes out in writes larger than a file's blocks of 512 bytes, and all of
+// it shows. No row here fills the width.
 constexpr std::size_t file_block = 512;
 TEST(Console, WrittenInItsOwnBlock)
 {
@@ -683,6 +683,9 @@ TEST(Console, WrittenInItsOwnBlock)
 	for (const std::size_t size : writes)
 		total += size;
 	EXPECT_EQ(total, 30u * (40 + 2));
+	expect_screen(dos.screen,
+		      repeated(row(std::string(40, 'c')), screen_rows - 1) +
+			      row(""));
 }
 
 // The memory DOS starts QUILM.COM in, and the end of its data and stack
