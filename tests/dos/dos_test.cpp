@@ -665,24 +665,28 @@ TEST(EveryRowOnce, FilesAndNulKeepEveryLineEnd)
 	EXPECT_EQ(written, with_crlf(on_linux.out));
 }
 
-// The sizes the console is written in: the picture's flush, over 1 KiB,
-// goes out in writes larger than a file's blocks of 512 bytes, and all of
-// it shows. No row here fills the width.
-constexpr std::size_t file_block = 512;
+// The console is written in a block of its own: a picture of more than a
+// file's 512 bytes, rendered from one block of the image, goes out in one
+// write. No row here fills the width.
 TEST(Console, WrittenInItsOwnBlock)
 {
-	const std::string image = repeated(row(std::string(40, 'c')), 30);
+	const std::string image = repeated(row(std::string(40, 'c')), 20);
 	const DosOutcome dos = run_in_dosbox({.files = {{"C.SCR", image}},
 					      .args = {"C.SCR"},
 					      .out = Stream::console,
 					      .log_calls = true});
-	const std::vector<std::size_t> writes = output_writes(dos);
-	ASSERT_FALSE(writes.empty());
-	EXPECT_GT(writes.front(), file_block);
-	std::size_t total = 0;
-	for (const std::size_t size : writes)
-		total += size;
-	EXPECT_EQ(total, 30u * (40 + 2));
+	EXPECT_EQ(output_writes(dos),
+		  (std::vector<std::size_t>{20 * (40 + 2)}));
+}
+
+// A flush of more than 1 KiB to the console shows whole.
+TEST(Console, FlushOverAKibShowsWhole)
+{
+	const std::string image = repeated(row(std::string(40, 'c')), 30);
+	const DosOutcome dos = run_in_dosbox({.files = {{"C.SCR", image}},
+					      .args = {"C.SCR"},
+					      .out = Stream::console});
+	EXPECT_EQ(dos.run.status, 0);
 	expect_screen(dos.screen,
 		      repeated(row(std::string(40, 'c')), screen_rows - 1) +
 			      row(""));
