@@ -86,7 +86,7 @@ int console_cursor_column()
 	return dos::cursor_column(console_page);
 }
 
-dos::ConsoleRows console_rows(console_columns, console_cursor_column);
+dos::ConsoleRows console_rows({console_columns, console_cursor_column});
 
 // The console takes every byte of a part before the cursor is asked.
 long write_console(dos::Handle handle, const char *bytes, std::size_t count)

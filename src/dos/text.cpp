@@ -118,7 +118,7 @@ std::size_t ConsoleRows::next(const char *bytes, std::size_t count,
 {
 	*left_out = 0;
 	if (width_ == 0)
-		width_ = static_cast<std::uint16_t>(columns_());
+		width_ = static_cast<std::uint16_t>(bios_.columns());
 	for (std::size_t i = 0; i < count; ++i) {
 		const char byte = bytes[i];
 		if ((byte != '\r' && byte != '\n') || escape_ != Escape::none ||
@@ -129,7 +129,7 @@ std::size_t ConsoleRows::next(const char *bytes, std::size_t count,
 		// The cursor is asked once the row before is on the console.
 		if (i > 0)
 			return i;
-		if (cursor_column_() != 0) {
+		if (bios_.cursor_column() != 0) {
 			column_ = 0;
 			continue;
 		}

@@ -42,18 +42,16 @@ std::size_t whole_bytes(std::string_view taken, std::size_t written);
 // a line. quilm writes no other control byte to standard output.
 class ConsoleRows {
 public:
-	// The console's columns, and the column the cursor is in now (0 for
-	// the first), as the BIOS keeps them.
-	using Columns = int (*)();
-	using CursorColumn = int (*)();
+	// What the BIOS tells of the console: its columns, and the column the
+	// cursor is in now (0 for the first). columns is asked once, at the
+	// first bytes; cursor_column only after a row of that many columns or
+	// more, once the bytes before its line end are on the console.
+	struct Bios {
+		int (*columns)();
+		int (*cursor_column)();
+	};
 
-	// columns is asked once, at the first bytes; cursor_column only after
-	// a row of that many columns or more, once the bytes before its line
-	// end are on the console.
-	constexpr ConsoleRows(Columns columns, CursorColumn cursor_column)
-	    : columns_(columns), cursor_column_(cursor_column)
-	{
-	}
+	constexpr explicit ConsoleRows(Bios bios) : bios_(bios) {}
 
 	// How many of the bytes, from the first, the console gets next as
 	// they are; *left_out is how many right after those it does not get.
@@ -74,8 +72,7 @@ private:
 	// Moves the column for one byte that is no line end to decide on.
 	void follow(char byte);
 
-	Columns columns_;
-	CursorColumn cursor_column_;
+	Bios bios_;
 	std::uint16_t width_ = 0; // not asked yet
 	std::uint16_t column_ = 0;
 	Escape escape_ = Escape::none;

@@ -434,7 +434,7 @@ TEST_P(ConsoleRowsTest, EachRowOnce)
 	console_cursor = c.cursor;
 	console_width = c.width;
 	console_columns_asked = 0;
-	dos::ConsoleRows rows(console_columns, console_cursor_column);
+	dos::ConsoleRows rows({console_columns, console_cursor_column});
 	for (const std::string &write : c.writes) {
 		for (std::size_t done = 0; done < write.size();) {
 			std::size_t left_out = 0;
