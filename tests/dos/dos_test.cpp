@@ -645,6 +645,53 @@ std::string full_rows_name(const testing::TestParamInfo<FullRows> &rows)
 INSTANTIATE_TEST_SUITE_P(Images, EveryRowOnce,
 			 testing::ValuesIn(full_row_images), full_rows_name);
 
+// The samples as README.TXT shows them, plain and with -a: each screen
+// row, as the run leaves it or while quilm waits, holds the text of one
+// image row as the Linux build writes it. The line end of the 25th row
+// scrolls the first off.
+class SamplesOnTheConsole
+    : public testing::TestWithParam<std::tuple<Image, bool>> {};
+
+TEST_P(SamplesOnTheConsole, EveryRowOnce)
+{
+	const auto &[image, ansi] = GetParam();
+	const std::vector<Fixture> files = {{"S.SCR", image.bytes}};
+	std::vector<std::string> args = {"S.SCR"};
+	std::vector<std::string> lines;
+	std::istringstream text(run_linux(files, args, "").out);
+	for (std::string line; std::getline(text, line);)
+		lines.push_back(line);
+	ASSERT_EQ(lines.size(), 25u);
+	if (ansi)
+		args.insert(args.begin(), "-a");
+	const DosOutcome dos = run_in_dosbox({.files = files,
+					      .args = args,
+					      .in = Stream::console,
+					      .out = Stream::console,
+					      .keys = keys_for("x\n")});
+	EXPECT_EQ(dos.run.status, 0);
+	const std::string &screen = ansi ? dos.screen_at_wait : dos.screen;
+	ASSERT_EQ(screen.size(), screen_size);
+	for (int row = 0; row < screen_rows; ++row) {
+		std::string shown;
+		for (int column = 0; column < row_cells; ++column)
+			shown += screen[(row * row_cells + column) * 2u];
+		shown.erase(shown.find_last_not_of(' ') + 1);
+		const std::size_t line = static_cast<std::size_t>(row) + 1;
+		EXPECT_EQ(shown, line < lines.size() ? lines[line] : "")
+			<< "on row " << row;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Samples, SamplesOnTheConsole,
+	testing::Combine(testing::Values(images[0], images[1], images[2]),
+			 testing::Bool()),
+	[](const testing::TestParamInfo<std::tuple<Image, bool>> &sample) {
+		return std::string(std::get<0>(sample.param).name) +
+		       (std::get<1>(sample.param) ? "_ansi" : "_plain");
+	});
+
 // Into a file and into NUL the same image keeps every line end.
 TEST(EveryRowOnce, FilesAndNulKeepEveryLineEnd)
 {
