@@ -11,7 +11,10 @@ target_sources(quilm PRIVATE ${dos_dir}/start.S ${dos_dir}/libc.cpp
 # The C library's own loops must not be turned into calls of itself.
 set_source_files_properties(${dos_dir}/libc.cpp PROPERTIES
 	COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
-target_link_options(quilm PRIVATE -T ${dos_dir}/quilm.ld)
+# The map says where the data and the stack end, which the DOS tests
+# size the memory they start QUILM.COM in by.
+target_link_options(quilm PRIVATE -T ${dos_dir}/quilm.ld
+	-Wl,-Map=${PROJECT_BINARY_DIR}/QUILM.map)
 set_target_properties(quilm PROPERTIES OUTPUT_NAME QUILM SUFFIX .COM
 	LINK_DEPENDS ${dos_dir}/quilm.ld)
 # The segment of 64 KiB holds the program segment prefix (256 bytes), the

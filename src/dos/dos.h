@@ -143,6 +143,35 @@ inline bool find_next()
 	__builtin_unreachable();
 }
 
+// The BIOS's video services (int 10h), which tell where DOS's console
+// writes put the cursor.
+struct VideoMode {
+	int columns;
+	std::uint8_t page; // the page shown, which the console writes to
+};
+
+// 0Fh, the video mode. AH = its columns, AL = the mode, BH = the page.
+inline VideoMode video_mode()
+{
+	std::uint16_t ax = 0x0F00;
+	std::uint16_t bx = 0;
+	asm volatile("int $0x10" : "+a"(ax), "=b"(bx) : : "cc");
+	return {ax >> 8, static_cast<std::uint8_t>(bx >> 8)};
+}
+
+// 03h, where the cursor is. BH = the page. DH = its row, DL = its column;
+// CX = its shape, and some BIOSes change AX too.
+inline int cursor_column(std::uint8_t page)
+{
+	std::uint16_t ax = 0x0300;
+	std::uint16_t dx = 0;
+	asm volatile("int $0x10"
+		     : "+a"(ax), "=d"(dx)
+		     : "b"(static_cast<std::uint16_t>(page << 8))
+		     : "cx", "cc");
+	return dx & 0xFF;
+}
+
 // Writes count bytes to handle as a DOS text stream: each LF as CR LF,
 // every other byte as it is. Returns how many of the bytes were taken, or
 // -1 when the first of them could not be written. (libc.cpp)

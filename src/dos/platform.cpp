@@ -68,6 +68,49 @@ char *path_of(const char *pattern, const char *name)
 	return path;
 }
 
+// The console's rows, followed through what reaches it: a row that fills
+// every column gets no line end where the console has ended it by
+// wrapping. The BIOS gives the console's width and the page it shows once,
+// at the first write to it.
+std::uint8_t console_page = 0;
+
+int console_columns()
+{
+	const dos::VideoMode mode = dos::video_mode();
+	console_page = mode.page;
+	return mode.columns;
+}
+
+int console_cursor_column()
+{
+	return dos::cursor_column(console_page);
+}
+
+dos::ConsoleRows console_rows({console_columns, console_cursor_column});
+
+// The console takes every byte of a part before the cursor is asked.
+long write_console(dos::Handle handle, const char *bytes, std::size_t count)
+{
+	std::size_t done = 0;
+	std::size_t part = 0;
+	while (done < count) {
+		if (part == 0) {
+			std::size_t left_out = 0;
+			part = console_rows.next(bytes + done, count - done,
+						 &left_out);
+			done += left_out;
+			continue;
+		}
+		const long written =
+			dos::write_text(handle, bytes + done, part);
+		if (written <= 0)
+			return done > 0 ? static_cast<long>(done) : -1;
+		done += static_cast<std::size_t>(written);
+		part -= static_cast<std::size_t>(written);
+	}
+	return static_cast<long>(count);
+}
+
 } // namespace
 
 char **arguments(int argc, char *argv[], int *count)
@@ -130,7 +173,8 @@ void close_image(int file)
 	dos::close(static_cast<dos::Handle>(file));
 }
 
-// The console gets every write as it comes. A file, or a device that is no
+// The console gets every write as it comes, but for the line ends that
+// its wrap has made already. A file, or a device that is no
 // console, gets blocks of 512 bytes as DOS's C libraries write them, which
 // translate a LF into CR LF as it goes into the block: the output's blocks
 // are translated and collected here until one is full.
@@ -138,7 +182,7 @@ long write_some(int fd, const char *bytes, std::size_t count)
 {
 	const auto handle = static_cast<dos::Handle>(fd);
 	if (is_terminal(fd))
-		return dos::write_text(handle, bytes, count);
+		return write_console(handle, bytes, count);
 	std::size_t length = 0;
 	const std::size_t taken = dos::translate_line_ends(
 		bytes, count < Output::file_block ? count : Output::file_block,
@@ -197,17 +241,11 @@ void enable_escape_sequences()
 
 void write_message(const char *what, const char *subject)
 {
+	// Each part, a name of the command line's 127 bytes at most, is
+	// written whole, and a message that fails has nowhere to be told.
 	const char *const parts[] = {what, " ", subject, "\n"};
-	for (const char *part : parts) {
-		const std::size_t length = std::strlen(part);
-		for (std::size_t done = 0; done < length;) {
-			const long written =
-				dos::write_text(2, part + done, length - done);
-			if (written <= 0)
-				return;
-			done += static_cast<std::size_t>(written);
-		}
-	}
+	for (const char *part : parts)
+		dos::write_text(2, part, std::strlen(part));
 }
 
 } // namespace platform

@@ -11,7 +11,24 @@
 	.section .startup, "ax"
 	.globl _start
 _start:
+	# First the memory DOS gave: DOS may start a .COM program with SP at
+	# FFFEh in a block far smaller than 64 KiB, so nothing may be pushed
+	# before SP is put at the top of the block. The PSP's word at 02h is
+	# the segment past the block. Up to the 386 check this is 8086 code.
+	cli				# no interrupt on the stack DOS set
 	cld				# string instructions count upwards
+	movw	0x02, %ax		# the segment past the block
+	movw	%cs, %bx
+	subw	%bx, %ax		# the block in paragraphs
+	movw	$0xfffe, %sp		# the top of a block of 64 KiB or more
+	cmpw	$0x1000, %ax
+	jae	1f
+	movb	$4, %cl
+	shlw	%cl, %ax		# the block in bytes, below 64 KiB
+	movw	%ax, %sp
+1:	sti
+	cmpw	$stack_floor, %sp	# room for the data and the stack?
+	jb	no_memory
 	# The code needs a 386, which tells itself from its elders by flag
 	# bits 12-15: an 8086 cannot clear them, a 286 in real mode cannot
 	# set them, and a 386, in real or in virtual 8086 mode, sets some.
@@ -36,8 +53,6 @@ _start:
 	testw	$0xf000, %ax		# none set: a 286
 	jz	no_386
 	movzwl	%sp, %esp		# the code addresses the stack through ESP
-	cmpw	$stack_floor, %sp	# room for the data and the stack?
-	jb	no_memory
 	movw	$__bss_start, %di	# zero the data that starts at zero
 	movw	$__bss_end, %cx
 	subw	%di, %cx

@@ -78,6 +78,71 @@ std::size_t whole_bytes(std::string_view taken, std::size_t written)
 	return whole;
 }
 
+void ConsoleRows::follow(char byte)
+{
+	switch (escape_) {
+	case Escape::after_esc:
+		escape_ = byte == '[' ? Escape::started : Escape::none;
+		return;
+	case Escape::started:
+	case Escape::erase_parameter:
+	case Escape::other_parameters:
+		if (byte >= 0x20 && byte < 0x40) {
+			escape_ = escape_ == Escape::started && byte == '2'
+					  ? Escape::erase_parameter
+					  : Escape::other_parameters;
+			return;
+		}
+		// Any other byte ends the sequence.
+		if (byte == 'J' && escape_ == Escape::erase_parameter)
+			column_ = 0;
+		escape_ = Escape::none;
+		return;
+	case Escape::none:
+		break;
+	}
+	if (byte == '\x1b')
+		escape_ = Escape::after_esc;
+	else if (byte == '\b' && column_ > 0)
+		--column_;
+	else if (byte == '\b')
+		return;
+	else if (byte == '\r' || byte == '\n')
+		column_ = 0;
+	else
+		++column_;
+}
+
+std::size_t ConsoleRows::next(const char *bytes, std::size_t count,
+			      std::size_t *left_out)
+{
+	*left_out = 0;
+	if (width_ == 0)
+		width_ = static_cast<std::uint16_t>(bios_.columns());
+	for (std::size_t i = 0; i < count; ++i) {
+		const char byte = bytes[i];
+		if ((byte != '\r' && byte != '\n') || escape_ != Escape::none ||
+		    column_ < width_) {
+			follow(byte);
+			continue;
+		}
+		// The cursor is asked once the row before is on the console.
+		if (i > 0)
+			return i;
+		if (bios_.cursor_column() != 0) {
+			column_ = 0;
+			continue;
+		}
+		// After a CR left out the column stays, so that a LF after it
+		// is left out too.
+		if (byte == '\n')
+			column_ = 0;
+		*left_out = 1;
+		return 0;
+	}
+	return count;
+}
+
 int TextInput::get()
 {
 	if (ahead_ != end_of_input) {

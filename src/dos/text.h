@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace dos {
@@ -29,6 +30,53 @@ std::size_t translate_line_ends(const char *bytes, std::size_t count, char *out,
 // Of the bytes taken, how many went out whole when only written bytes of
 // their translation did: a LF is whole with its CR.
 std::size_t whole_bytes(std::string_view taken, std::size_t written);
+
+// The rows of the console as the bytes written to it fill them. A console
+// whose driver keeps line wrap on, as DOSBox's do whatever ESC[=7l asks,
+// has moved its cursor to the next line once a row filled every column,
+// and the row's line end would then leave an empty line: that line end,
+// CR LF or LF, is left out. The bytes are followed as ANSI.SYS moves the
+// cursor: a printable byte takes a column, an escape sequence (ESC [, its
+// parameters and a final byte) takes none, though the erase ESC[2J puts
+// the cursor at the top left, BS takes a column back, and CR and LF start
+// a line. quilm writes no other control byte to standard output.
+class ConsoleRows {
+public:
+	// What the BIOS tells of the console: its columns, and the column the
+	// cursor is in now (0 for the first). columns is asked once, at the
+	// first bytes; cursor_column only after a row of that many columns or
+	// more, once the bytes before its line end are on the console.
+	struct Bios {
+		int (*columns)();
+		int (*cursor_column)();
+	};
+
+	constexpr explicit ConsoleRows(Bios bios) : bios_(bios) {}
+
+	// How many of the bytes, from the first, the console gets next as
+	// they are; *left_out is how many right after those it does not get.
+	// Call again with the rest once the bytes given are on the console.
+	std::size_t next(const char *bytes, std::size_t count,
+			 std::size_t *left_out);
+
+private:
+	// Where in an escape sequence the bytes are: ESC, then [, then its
+	// parameters, which for the erase are 2.
+	enum class Escape : std::uint8_t {
+		none,
+		after_esc,
+		started,
+		erase_parameter,
+		other_parameters,
+	};
+	// Moves the column for one byte that is no line end to decide on.
+	void follow(char byte);
+
+	Bios bios_;
+	std::uint16_t width_ = 0; // not asked yet
+	std::uint16_t column_ = 0;
+	Escape escape_ = Escape::none;
+};
 
 // Standard input as a DOS text stream: a CR followed by LF reads as LF,
 // and the byte 1A (Ctrl-Z) ends the input.

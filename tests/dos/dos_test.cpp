@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -170,9 +171,9 @@ void expect_screen(const std::string &shown, const std::string &expected)
 // in the attribute in force when it was written (bold as 0F, reverse as
 // 70, blink as 87, the rest as 07), and every cell never written erased.
 // DOSBox keeps line wrap on, as it knows no ESC[=7l: after a row whose last
-// cell shows, the cursor is on the next row already, and the line end
-// leaves that row empty. A DOS whose ANSI driver turns wrap off shows no
-// such row. The x and Enter that end the wait show where the cursor was.
+// cell shows, the cursor is on the next row already, and that row's line
+// end is left out. The x and Enter that end the wait show where the cursor
+// was.
 TEST(Console, PictureAsDrawn)
 {
 	const std::string image =
@@ -202,8 +203,7 @@ TEST(Console, PictureAsDrawn)
 		cells("bold", 0x0F) + cells("  x", 0x07) + row("").substr(14) +
 		cells("!", 0x87) + cells(" y", 0x07) + row("").substr(6) +
 		cells(" ", 0x70) + row(std::string(79, ' ') + "Z").substr(2) +
-		blank_row + // the wrap
-		row("after") + row("x") + repeated(blank_row, screen_rows - 7);
+		row("after") + row("x") + repeated(blank_row, screen_rows - 6);
 	expect_screen(dos.screen, expected);
 }
 
@@ -552,6 +552,458 @@ TEST(Wildcards, PatternMatchingNothing)
 	EXPECT_EQ(dos.run.out, "SUB\\Z.SCR\r\n");
 	EXPECT_EQ(dos.run.err, "Can't open *.NON\r\nCan't open X?.SCR\r\n");
 	EXPECT_EQ(dos.run.status, 1);
+}
+
+// Every row of an image once on the console, whatever its driver makes of
+// ESC[=7l: rows that fill all 80 columns, each in reverse, bold and
+// normal text, its last cell a letter in normal text. On the 25-row screen
+// the line end of the image's 25th row, or the wrap of the console that
+// keeps it on, scrolls the first row off. One flush writes some 2 KiB to
+// the console, so that a console write cut at 1 KiB loses rows.
+std::string full_row(int number)
+{
+	std::string text = "Row " + std::to_string(number) + " ";
+	while (text.size() < row_cells)
+		text += static_cast<char>('a' + (number + text.size()) % 26);
+	return cells(text.substr(0, 10), 0x70) +
+	       cells(text.substr(10, 10), 0x0F) + cells(text.substr(20), 0x07);
+}
+
+std::string full_rows(int count)
+{
+	std::string image;
+	for (int number = 1; number <= count; ++number)
+		image += full_row(number);
+	return image;
+}
+
+// The screen of a run that put image rows first to last at its top, and
+// left the rest blank; plain text shows every cell in 07.
+std::string screen_of_rows(int first, int last, bool in_colour)
+{
+	std::string screen;
+	for (int number = first; number <= last; ++number) {
+		std::string shown = full_row(number);
+		if (!in_colour)
+			for (std::size_t cell = 1; cell < shown.size();
+			     cell += 2)
+				shown[cell] = 0x07;
+		screen += shown;
+	}
+	while (screen.size() < screen_size)
+		screen += row("");
+	return screen;
+}
+
+struct FullRows {
+	const char *name;
+	int rows;
+	bool ansi;
+	int first_shown; // the image's row at the top of the screen
+};
+
+std::ostream &operator<<(std::ostream &stream, const FullRows &rows)
+{
+	return stream << rows.name;
+}
+
+const FullRows full_row_images[] = {
+	{"rows_23", 23, false, 1},
+	{"rows_25", 25, false, 2},
+	{"rows_23_ansi", 23, true, 1},
+	{"rows_25_ansi", 25, true, 2},
+};
+
+class EveryRowOnce : public testing::TestWithParam<FullRows> {};
+
+// Plain text as the run leaves the screen; -a as it shows while quilm
+// waits.
+TEST_P(EveryRowOnce, OnTheConsole)
+{
+	const FullRows &image = GetParam();
+	DosRun run = {.files = {{"F.SCR", full_rows(image.rows)}},
+		      .args = {"F.SCR"},
+		      .in = Stream::console,
+		      .out = Stream::console,
+		      .keys = keys_for("x\n")};
+	if (image.ansi)
+		run.args.insert(run.args.begin(), "-a");
+	const DosOutcome dos = run_in_dosbox(run);
+	EXPECT_FALSE(dos.run.timed_out);
+	EXPECT_EQ(dos.run.status, 0);
+	EXPECT_EQ(dos.run.err, "");
+	expect_screen(
+		image.ansi ? dos.screen_at_wait : dos.screen,
+		screen_of_rows(image.first_shown, image.rows, image.ansi));
+}
+
+std::string full_rows_name(const testing::TestParamInfo<FullRows> &rows)
+{
+	return rows.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, EveryRowOnce,
+			 testing::ValuesIn(full_row_images), full_rows_name);
+
+// The samples as README.TXT shows them, plain and with -a: each screen
+// row, as the run leaves it or while quilm waits, holds the text of one
+// image row as the Linux build writes it. The line end of the 25th row
+// scrolls the first off.
+class SamplesOnTheConsole
+    : public testing::TestWithParam<std::tuple<Image, bool>> {};
+
+TEST_P(SamplesOnTheConsole, EveryRowOnce)
+{
+	const auto &[image, ansi] = GetParam();
+	const std::vector<Fixture> files = {{"S.SCR", image.bytes}};
+	std::vector<std::string> args = {"S.SCR"};
+	std::vector<std::string> lines;
+	std::istringstream text(run_linux(files, args, "").out);
+	for (std::string line; std::getline(text, line);)
+		lines.push_back(line);
+	ASSERT_EQ(lines.size(), 25u);
+	if (ansi)
+		args.insert(args.begin(), "-a");
+	const DosOutcome dos = run_in_dosbox({.files = files,
+					      .args = args,
+					      .in = Stream::console,
+					      .out = Stream::console,
+					      .keys = keys_for("x\n")});
+	EXPECT_EQ(dos.run.status, 0);
+	const std::string &screen = ansi ? dos.screen_at_wait : dos.screen;
+	ASSERT_EQ(screen.size(), screen_size);
+	for (int row = 0; row < screen_rows; ++row) {
+		std::string shown;
+		for (int column = 0; column < row_cells; ++column)
+			shown += screen[(row * row_cells + column) * 2u];
+		shown.erase(shown.find_last_not_of(' ') + 1);
+		const std::size_t line = static_cast<std::size_t>(row) + 1;
+		EXPECT_EQ(shown, line < lines.size() ? lines[line] : "")
+			<< "on row " << row;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Samples, SamplesOnTheConsole,
+	testing::Combine(testing::Values(images[0], images[1], images[2]),
+			 testing::Bool()),
+	[](const testing::TestParamInfo<std::tuple<Image, bool>> &sample) {
+		return std::string(std::get<0>(sample.param).name) +
+		       (std::get<1>(sample.param) ? "_ansi" : "_plain");
+	});
+
+// Into a file and into NUL the same image keeps every line end.
+TEST(EveryRowOnce, FilesAndNulKeepEveryLineEnd)
+{
+	const std::vector<Fixture> files = {{"F.SCR", full_rows(25)}};
+	const Outcome on_linux = run_linux(files, {"-a", "F.SCR"}, "");
+	const DosOutcome file = run_in_dosbox(
+		{.files = files, .args = {"-a", "F.SCR"}, .log_calls = true});
+	EXPECT_EQ(file.run.out, with_crlf(on_linux.out));
+	DosRun into_nul = {.files = files,
+			   .args = {"-a", "F.SCR"},
+			   .out = Stream::null_device,
+			   .log_calls = true};
+	const DosOutcome nul = run_in_dosbox(into_nul);
+	std::string written;
+	for (const Call &call : nul.calls)
+		if (call.kind == 'W' && call.handle == 1)
+			written += call.bytes;
+	EXPECT_EQ(written, with_crlf(on_linux.out));
+}
+
+// The console is written in a block of its own: a picture of more than a
+// file's 512 bytes, rendered from one block of the image, goes out in one
+// write. No row here fills the width.
+TEST(Console, WrittenInItsOwnBlock)
+{
+	const std::string image = repeated(row(std::string(40, 'c')), 20);
+	const DosOutcome dos = run_in_dosbox({.files = {{"C.SCR", image}},
+					      .args = {"C.SCR"},
+					      .out = Stream::console,
+					      .log_calls = true});
+	EXPECT_EQ(output_writes(dos),
+		  (std::vector<std::size_t>{20 * (40 + 2)}));
+}
+
+// A flush of more than 1 KiB to the console shows whole.
+TEST(Console, FlushOverAKibShowsWhole)
+{
+	const std::string image = repeated(row(std::string(40, 'c')), 30);
+	const DosOutcome dos = run_in_dosbox({.files = {{"C.SCR", image}},
+					      .args = {"C.SCR"},
+					      .out = Stream::console});
+	EXPECT_EQ(dos.run.status, 0);
+	expect_screen(dos.screen,
+		      repeated(row(std::string(40, 'c')), screen_rows - 1) +
+			      row(""));
+}
+
+// The memory DOS starts QUILM.COM in, and the end of its data and stack
+// in it, from the link's map.
+constexpr int paragraph = 16;
+
+int stack_floor()
+{
+	std::ifstream map(QUILM_DOS_MAP);
+	std::string line;
+	while (std::getline(map, line)) {
+		const std::size_t name = line.find("stack_floor =");
+		if (name == std::string::npos)
+			continue;
+		return std::stoi(line.substr(0, name), nullptr, 16);
+	}
+	throw std::runtime_error("no stack_floor in " QUILM_DOS_MAP);
+}
+
+// The fewest paragraphs that hold the data and the stack.
+int floor_paragraphs()
+{
+	return (stack_floor() + paragraph - 1) / paragraph;
+}
+
+// The memory is checked before anything is pushed: the block DOS gives,
+// whatever SP it sets, holds quilm's stack, data and heap. Too small a
+// block is a message and status 1, never a write above it or a hang.
+struct Block {
+	const char *name;
+	int paragraphs; // 0: from floor_paragraphs(), plus extra
+	int extra;
+	bool enough;
+};
+
+std::ostream &operator<<(std::ostream &stream, const Block &block)
+{
+	return stream << block.name;
+}
+
+const Block blocks[] = {
+	// Just under 64 KiB, where SP at FFFEh is past the block's end.
+	{"just_under_a_segment", 4087, 0, true},
+	{"3000_paragraphs", 3000, 0, true},
+	{"2000_paragraphs", 2000, 0, true},
+	{"1000_paragraphs", 1000, 0, false},
+	// Room for the data and the stack, and the heap's few bytes for the
+	// list of one name.
+	{"smallest", 0, 1, true},
+	// Room for the data and the stack, none for the list.
+	{"no_room_for_the_heap", 0, 0, false},
+	{"one_paragraph_short", 0, -1, false},
+};
+
+class Memory : public testing::TestWithParam<Block> {};
+
+TEST_P(Memory, BlockOfItsOwn)
+{
+	const Block &block = GetParam();
+	const int paragraphs = block.paragraphs != 0
+				       ? block.paragraphs
+				       : floor_paragraphs() + block.extra;
+	const std::vector<Fixture> files = {
+		{"MENU.SCR",
+		 file_bytes(QUILM_SOURCE_DIR "/examples/menu.scr")}};
+	const DosOutcome dos = run_in_dosbox({.files = files,
+					      .args = {"MENU.SCR"},
+					      .block_paragraphs = paragraphs});
+	ASSERT_FALSE(dos.run.timed_out);
+	EXPECT_EQ(dos.block_paragraphs, paragraphs);
+	EXPECT_FALSE(dos.wrote_above_its_block);
+	if (block.enough) {
+		EXPECT_EQ(dos.run.out,
+			  with_crlf(run_linux(files, {"MENU.SCR"}, "").out));
+		EXPECT_EQ(dos.run.err, "");
+		EXPECT_EQ(dos.run.status, 0);
+	} else {
+		EXPECT_EQ(dos.run.out, "");
+		EXPECT_EQ(dos.run.err, "Not enough memory\r\n");
+		EXPECT_EQ(dos.run.status, 1);
+	}
+}
+
+std::string block_name(const testing::TestParamInfo<Block> &block)
+{
+	return block.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, Memory, testing::ValuesIn(blocks), block_name);
+
+// 500 names from a wildcard: each takes its room in the heap, which ends
+// 2 KiB below the stack's top. In a block of 1991 paragraphs they all show
+// or the message comes; with a few KiB of heap it must come, before any
+// output, and nothing is written above the block or into the stack.
+const std::vector<Fixture> many_images = [] {
+	std::vector<Fixture> files;
+	for (int number = 0; number < 500; ++number) {
+		char name[16];
+		std::snprintf(name, sizeof name, "I%d.SCR", number);
+		files.push_back({name, row(name)});
+	}
+	return files;
+}();
+
+std::vector<std::string> sorted_lines(const std::string &text)
+{
+	std::vector<std::string> lines;
+	std::istringstream stream(text);
+	for (std::string line; std::getline(stream, line);)
+		lines.push_back(line);
+	std::sort(lines.begin(), lines.end());
+	return lines;
+}
+
+TEST(Memory, ManyNamesInTheHeap)
+{
+	std::string every_name;
+	for (const Fixture &file : many_images)
+		every_name += file.name + "\r\n";
+	for (const int paragraphs : {1991, floor_paragraphs() + 256}) {
+		SCOPED_TRACE(paragraphs);
+		const DosOutcome dos =
+			run_in_dosbox({.files = many_images,
+				       .args = {"I*.SCR"},
+				       .block_paragraphs = paragraphs});
+		ASSERT_FALSE(dos.run.timed_out);
+		EXPECT_FALSE(dos.wrote_above_its_block);
+		if (dos.run.status == 0 && paragraphs == 1991) {
+			EXPECT_EQ(sorted_lines(dos.run.out),
+				  sorted_lines(every_name));
+			EXPECT_EQ(dos.run.err, "");
+			continue;
+		}
+		EXPECT_EQ(dos.run.out, "");
+		EXPECT_EQ(dos.run.err, "Not enough memory\r\n");
+		EXPECT_EQ(dos.run.status, 1);
+	}
+}
+
+// A message on the console takes the name's room in the heap while it is
+// written, and gives it back: in a block with a few bytes of heap to spare
+// each of many messages still shows its name.
+TEST(Memory, MessagesGiveTheirRoomBack)
+{
+	const std::vector<std::string> args(60, "N");
+	const DosOutcome dos = run_in_dosbox(
+		{.args = args,
+		 .err = Stream::console,
+		 // The list of 60 names and its end take 244 bytes; 4 more
+		 // hold one name's copy, and the 56 at most left over no more
+		 // than 14.
+		 .block_paragraphs =
+			 (stack_floor() + 244 + 40) / paragraph + 1});
+	ASSERT_FALSE(dos.run.timed_out);
+	EXPECT_EQ(dos.run.status, 1);
+	for (int row = 0; row < screen_rows - 1; ++row) {
+		std::string text;
+		for (int column = 0; column < 13; ++column)
+			text += dos.screen.at((row * row_cells + column) * 2u);
+		EXPECT_EQ(text, "Can't open N ") << "on row " << row;
+	}
+}
+
+// A disk that fills up: the write that meets it takes half its bytes, and
+// every later one none. What was written stays, the rest is reported once,
+// and the run fails; a short write is no whole one.
+struct FullDisk {
+	const char *name;
+	int write; // the write to standard output that fills the disk
+	std::size_t written;
+};
+
+std::ostream &operator<<(std::ostream &stream, const FullDisk &disk)
+{
+	return stream << disk.name;
+}
+
+const FullDisk full_disks[] = {
+	{"in_the_first_block", 1, 256},
+	// The last block, written at the end, is 388 bytes.
+	{"in_the_last_block", 2, 512 + 194},
+};
+
+class DiskFull : public testing::TestWithParam<FullDisk> {};
+
+TEST_P(DiskFull, CantWriteOutput)
+{
+	const FullDisk &disk = GetParam();
+	const std::string all = with_crlf(repeated("r\n", 300));
+	const DosOutcome dos =
+		run_in_dosbox({.files = {{"R.SCR", repeated(row("r"), 300)}},
+			       .args = {"R.SCR"},
+			       .disk_full_at_write = disk.write});
+	EXPECT_EQ(dos.run.out, all.substr(0, disk.written));
+	EXPECT_EQ(dos.run.err, "Can't write output\r\n");
+	EXPECT_EQ(dos.run.status, 1);
+}
+
+std::string full_disk_name(const testing::TestParamInfo<FullDisk> &disk)
+{
+	return disk.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, DiskFull, testing::ValuesIn(full_disks),
+			 full_disk_name);
+
+// The wait with standard input closed: the picture is out, and the read
+// that fails is a failure.
+TEST(Wait, StandardInputClosed)
+{
+	const DosOutcome dos = run_in_dosbox({.files = {{"S.SCR", row("hi")}},
+					      .args = {"-a", "S.SCR"},
+					      .in = Stream::closed});
+	EXPECT_FALSE(dos.run.timed_out);
+	EXPECT_EQ(dos.run.out, with_crlf(START "hi\n" RESET));
+	EXPECT_EQ(dos.run.err, "Can't read standard input\r\n");
+	EXPECT_EQ(dos.run.status, 1);
+}
+
+// A file on D: is no console, though its drive's number, 3, sits in the
+// bits that mark a device as the console: it gets a file's blocks, and
+// every line end.
+TEST(Files, OnAnotherDriveNoConsole)
+{
+	const DosRun into_e = {.files = {{"F.SCR", full_rows(12)}},
+			       .args = {"F.SCR"},
+			       .log_calls = true};
+	DosRun into_d = into_e;
+	into_d.out = Stream::file_on_drive_d;
+	const DosOutcome on_e = run_in_dosbox(into_e);
+	const DosOutcome on_d = run_in_dosbox(into_d);
+	EXPECT_EQ(on_d.run.status, 0);
+	EXPECT_EQ(on_d.run.out, on_e.run.out);
+	EXPECT_EQ(output_writes(on_d), output_writes(on_e));
+}
+
+// Blanks and tabs both part the command line's names.
+TEST(CommandLine, TabBetweenNames)
+{
+	const DosOutcome dos = run_in_dosbox(
+		{.files = {{"A.SCR", row("a")}, {"B.SCR", row("b")}},
+		 .args = {"A.SCR\tB.SCR", "\tA.SCR\t"}});
+	EXPECT_EQ(dos.run.out, "a\r\nb\r\na\r\n");
+	EXPECT_EQ(dos.run.err, "");
+	EXPECT_EQ(dos.run.status, 0);
+}
+
+// A pattern on a drive of its own, a floppy whose files have attributes:
+// normal and read-only files match, hidden and system ones, as DIR does
+// not list them, do not. A read-only image shows, as every image is
+// opened for reading only. Each image shows its own name.
+TEST(Wildcards, OnAFloppyWithAttributes)
+{
+	std::vector<FloppyFile> floppy;
+	for (const auto &[name, attributes] :
+	     std::vector<std::pair<std::string, unsigned char>>{
+		     {"N.SCR", 0x00},
+		     {"H.SCR", 0x02},
+		     {"R.SCR", 0x01},
+		     {"S.SCR", 0x04},
+		     {"A.SCR", 0x20}}) // archive: a normal file
+		floppy.push_back({name, row("A:" + name), attributes});
+	const DosOutcome dos =
+		run_in_dosbox({.floppy = floppy, .args = {"A:*.SCR"}});
+	EXPECT_EQ(dos.run.out, "A:N.SCR\r\nA:R.SCR\r\nA:A.SCR\r\n");
+	EXPECT_EQ(dos.run.err, "");
+	EXPECT_EQ(dos.run.status, 0);
 }
 
 } // namespace

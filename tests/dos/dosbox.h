@@ -32,6 +32,17 @@ enum class Stream {
 	unwritable,
 	null_device, // NUL
 	with_output, // stderr: where standard output writes, as 2>&1 puts it
+	// stdout: a file on drive D:, whose device information holds its
+	// drive's number 3 in the bits that mark a console's on a device
+	file_on_drive_d,
+};
+
+// A file on a floppy's image, with its DOS attributes (01 read-only, 02
+// hidden, 04 system), which DOSBox's folders as drives cannot hold.
+struct FloppyFile {
+	std::string name; // 8.3, in upper case
+	std::string bytes;
+	unsigned char attributes = 0;
 };
 
 // The DOS the tests run on.
@@ -47,6 +58,8 @@ struct DosRun {
 	// What the runner starts, with args: quilm, or another DOS program.
 	std::string program = "D:\\QUILM.COM";
 	std::vector<Fixture> files; // in C:\, where quilm runs
+	// In the root of drive A:, a 1.44 MB floppy image; none for no A:.
+	std::vector<FloppyFile> floppy;
 	std::vector<std::string> args;
 	std::string input; // standard input's file
 	Stream in = Stream::file;
@@ -60,6 +73,13 @@ struct DosRun {
 	// This read of an image (the first is 1) fails, as on a bad disk; 0
 	// for none.
 	int failed_image_read = 0;
+	// The disk fills up at this write to standard output (the first is
+	// 1), which writes half of its bytes, and every later one none; 0 for
+	// never.
+	int disk_full_at_write = 0;
+	// The size of the memory block quilm is started in, in paragraphs of
+	// 16 bytes, the memory above it kept allocated; 0 for all there is.
+	int block_paragraphs = 0;
 	// Written to the console once quilm has ended, before the screen is
 	// read: it takes the attribute left in force.
 	std::string marker;
@@ -97,7 +117,14 @@ struct DosOutcome {
 	// The 4000 bytes of the text screen at B800:0000 once quilm has
 	// ended, and the marker has been written: itself a screen image.
 	std::string screen;
+	// The text screen at quilm's first read of standard input, while it
+	// waits there; empty when it read none.
+	std::string screen_at_wait;
 	std::vector<Call> calls; // in their order, when logged
+	// Whether quilm wrote to the memory above its block, when it had one
+	// of block_paragraphs.
+	bool wrote_above_its_block = false;
+	int block_paragraphs = 0; // as quilm had it
 };
 
 // The longest command tail DOS hands a program.

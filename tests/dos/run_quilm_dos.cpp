@@ -37,13 +37,16 @@ std::string dos_name(Stream stream, const char *file)
 		return "NUL";
 	case Stream::with_output:
 		return "&";
+	case Stream::file_on_drive_d:
+		return std::string("D:\\") + file;
 	}
 	return "";
 }
 
 // The runner's control file: NUL-terminated fields, then the write that
-// Ctrl-C comes before, the read that fails and the keys, a little-endian
-// word each, and a zero word.
+// Ctrl-C comes before, the read that fails, the write that fills the
+// disk, the block's size and the keys, a little-endian word each, and a
+// zero word.
 std::string control_file(const DosRun &run)
 {
 	const std::string fields[] = {
@@ -56,6 +59,7 @@ std::string control_file(const DosRun &run)
 		"E:\\screen",
 		run.marker,
 		run.log_calls ? "E:\\log" : "",
+		"E:\\wait",
 	};
 	std::string control;
 	for (const std::string &field : fields) {
@@ -70,6 +74,8 @@ std::string control_file(const DosRun &run)
 	};
 	word(static_cast<unsigned>(run.break_before_write));
 	word(static_cast<unsigned>(run.failed_image_read));
+	word(static_cast<unsigned>(run.disk_full_at_write));
+	word(static_cast<unsigned>(run.block_paragraphs));
 	for (const Key key : run.keys)
 		word(key);
 	word(0);
@@ -80,6 +86,84 @@ void copy_program(const char *from, const ScratchDirectory &to,
 		  const char *name)
 {
 	fs::copy_file(from, fs::path(to.path()) / name);
+}
+
+// A floppy of 1.44 MB in FAT12, its files one after another in its root
+// directory: 512-byte sectors, one a cluster, the boot sector, two FATs of
+// 9 sectors, a root directory of 224 entries in 14 sectors, then the data.
+std::string floppy_image(const std::vector<FloppyFile> &files)
+{
+	constexpr std::size_t sector = 512;
+	std::string image(2880 * sector, '\0');
+	const auto put_word = [&](std::size_t at, unsigned value) {
+		image[at] = static_cast<char>(value & 0xFF);
+		image[at + 1] = static_cast<char>(value >> 8 & 0xFF);
+	};
+	image.replace(0, 11, "\xEB\x3C\x90QUILMTST");
+	put_word(11, sector);
+	image[13] = 1;   // sectors a cluster
+	put_word(14, 1); // reserved sectors
+	image[16] = 2;   // FATs
+	put_word(17, 224);
+	put_word(19, 2880);
+	image[21] = static_cast<char>(0xF0);
+	put_word(22, 9);
+	put_word(24, 18);
+	put_word(26, 2);
+	put_word(510, 0xAA55);
+	const auto set_cluster = [&](unsigned cluster, unsigned value) {
+		for (const std::size_t fat : {sector, 10 * sector}) {
+			const std::size_t at = fat + cluster * 3 / 2;
+			auto low = static_cast<unsigned char>(image[at]);
+			auto high = static_cast<unsigned char>(image[at + 1]);
+			if (cluster % 2 == 0) {
+				low = static_cast<unsigned char>(value & 0xFF);
+				high = static_cast<unsigned char>(
+					(high & 0xF0) | (value >> 8 & 0x0F));
+			} else {
+				low = static_cast<unsigned char>(
+					(low & 0x0F) | (value << 4 & 0xF0));
+				high = static_cast<unsigned char>(value >> 4 &
+								  0xFF);
+			}
+			image[at] = static_cast<char>(low);
+			image[at + 1] = static_cast<char>(high);
+		}
+	};
+	set_cluster(0, 0xFF0);
+	set_cluster(1, 0xFFF);
+	unsigned next_cluster = 2;
+	std::size_t entry = 19 * sector;
+	for (const FloppyFile &file : files) {
+		const std::size_t dot = file.name.find('.');
+		std::string name = file.name.substr(0, dot);
+		std::string extension = dot == std::string::npos
+						? ""
+						: file.name.substr(dot + 1);
+		name.resize(8, ' ');
+		extension.resize(3, ' ');
+		image.replace(entry, 11, name + extension);
+		image[entry + 11] = static_cast<char>(file.attributes);
+		put_word(entry + 24, 0x0021); // 1 January 1980
+		const auto clusters = static_cast<unsigned>(
+			(file.bytes.size() + sector - 1) / sector);
+		put_word(entry + 26, clusters == 0 ? 0 : next_cluster);
+		put_word(entry + 28,
+			 static_cast<unsigned>(file.bytes.size() & 0xFFFF));
+		put_word(entry + 30,
+			 static_cast<unsigned>(file.bytes.size() >> 16));
+		for (unsigned i = 0; i < clusters; ++i) {
+			const unsigned cluster = next_cluster++;
+			set_cluster(cluster,
+				    i + 1 == clusters ? 0xFFF : cluster + 1);
+			image.replace((33 + cluster - 2) * sector, sector,
+				      file.bytes.substr(i * sector, sector)
+					      .append(sector, '\0')
+					      .substr(0, sector));
+		}
+		entry += 32;
+	}
+	return image;
 }
 
 // What DOS is told to do once the drives are mounted: start the runner, or
@@ -119,6 +203,11 @@ std::vector<std::string> emulator_command(const DosRun &dos,
 			 "mount d \"" + programs.path() + "\"",
 			 "-c",
 			 "mount e \"" + run.streams.path() + "\""};
+		if (!dos.floppy.empty()) {
+			words.push_back("-c");
+			words.push_back("imgmount a \"" + programs.path() +
+					"/floppy.img\" -t floppy");
+		}
 		for (const std::string &command : commands) {
 			words.push_back("-c");
 			words.push_back(command);
@@ -127,6 +216,10 @@ std::vector<std::string> emulator_command(const DosRun &dos,
 		words.push_back("exit");
 		return words;
 	}
+	if (!dos.floppy.empty() || dos.out == Stream::file_on_drive_d)
+		throw std::logic_error(
+			"the DOSBox-X driver mounts no floppy and reads back "
+			"only drive E:");
 	words = {QUILM_NODE,  QUILM_DOSBOX_X_DRIVER,
 		 "--conf",    QUILM_DOSBOX_X_CONF,
 		 "--drive",   "c=" + run.files.path(),
@@ -280,11 +373,15 @@ DosOutcome run_in_dosbox(const DosRun &dos)
 	run.streams.write({"log", ""});
 	run.streams.write({"level1", ""});
 	run.streams.write({"level2", ""});
+	run.streams.write({"wait", ""});
 	run.streams.write({"control", control_file(dos)});
 	const ScratchDirectory programs;
 	copy_program(QUILM_DOS_PROGRAM, programs, "QUILM.COM");
 	copy_program(QUILM_DOS_RUNNER, programs, "RUNNER.COM");
 	copy_program(QUILM_DOS_SCREEN, programs, "SCREEN.COM");
+	programs.write({"stdout", ""});
+	if (!dos.floppy.empty())
+		programs.write({"floppy.img", floppy_image(dos.floppy)});
 
 	DosOutcome outcome;
 	if (!run_emulator(emulator_command(dos, run, programs), programs,
@@ -294,6 +391,8 @@ DosOutcome run_in_dosbox(const DosRun &dos)
 		return outcome;
 	}
 	run.collect(outcome.run);
+	if (dos.out == Stream::file_on_drive_d)
+		outcome.run.out = programs.read("stdout");
 	outcome.screen = run.streams.read("screen");
 	if (dos.without_runner) {
 		const bool at_least_1 = !run.streams.read("level1").empty();
@@ -301,6 +400,7 @@ DosOutcome run_in_dosbox(const DosRun &dos)
 		outcome.run.status = at_least_2 ? 2 : at_least_1 ? 1 : 0;
 		return outcome;
 	}
+	outcome.screen_at_wait = run.streams.read("wait");
 	const std::string log = run.streams.read("log");
 	const auto byte = [&](std::size_t at) {
 		return static_cast<std::size_t>(
@@ -317,13 +417,16 @@ DosOutcome run_in_dosbox(const DosRun &dos)
 		outcome.calls.push_back(call);
 	}
 	const std::string status = run.streams.read("status");
-	if (status.size() != 3)
+	if (status.size() != 6)
 		throw std::runtime_error(
 			"the runner failed: " +
 			(status.empty() ? "no status" : status.substr(1)) +
 			"\n" + programs.read("dosbox.log"));
 	const int code = static_cast<unsigned char>(status[0]);
 	outcome.break_typed = status[2] != 0;
+	outcome.wrote_above_its_block = status[3] != 0;
+	outcome.block_paragraphs = static_cast<unsigned char>(status[4]) |
+				   static_cast<unsigned char>(status[5]) << 8;
 	switch (status[1]) {
 	case 0: // ended by 4Ch
 		outcome.run.status = code;

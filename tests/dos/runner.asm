@@ -24,12 +24,26 @@
 ;               the order it makes them, or empty for none: a read is "R",
 ;               the handle and the count asked for (a byte and a word); a
 ;               write "W", the handle, the count and the bytes
+;   wait screen where the text screen goes at the program's first read of
+;               standard input, as it shows while the program waits there
 ; then a word: the write to standard output (the first is 1) before which
 ; Ctrl-C is typed, or 0 for none; a word: the read of a file other than
 ; the standard ones (the first is 1) that fails, as on a bad disk, or 0
-; for none; and then the keys to type before the program starts, a word
-; each (the scan code high, the character low, as int 16h AH=05h takes
-; them), ended by a zero word.
+; for none; a word: the write to standard output (the first is 1) from
+; which the disk is full: that one writes half of what it is given, every
+; later one nothing, or 0 for none; a word: the size in paragraphs of the
+; memory block the program is started in, or 0 for all there is; and then
+; the keys to type before the program starts, a word each (the scan code
+; high, the character low, as int 16h AH=05h takes them), ended by a zero
+; word.
+;
+; The program starts on a cleared screen, and in memory that holds a
+; pattern, not the zeros DOSBox starts with, so that data a program
+; expects zero but does not clear shows. Given a block size, the runner
+; cuts the free memory so that DOS starts the program in a block of that
+; size, keeps the memory above it allocated, and checks afterwards that
+; the pattern there is whole. Opens of a file for writing fail, as on a
+; read-only file.
 ;
 ; DOSBox never calls int 23h for a Ctrl-C typed at its keyboard, as DOS
 ; does when it finds one waiting at the console, so the runner does it in
@@ -38,7 +52,10 @@
 ; does, ends the program.
 ;
 ; The status file holds the exit code, how the program ended (0 by
-; itself, 1 by Ctrl-C) and whether Ctrl-C was typed, a byte each.
+; itself, 1 by Ctrl-C), whether Ctrl-C was typed and whether the memory
+; above the program's block was written to (0 when it was not, or when
+; there was no cut), a byte each, then the size in paragraphs of the block
+; the program had, a word.
 ;
 ; Built with nasm as a flat .COM: nasm -f bin -o RUNNER.COM runner.asm
 
@@ -47,6 +64,8 @@
 
 STACK_SIZE equ 512
 CONTROL_SIZE equ 4096
+PATTERN equ 0A55Ah
+ENVIRONMENT_ROOM equ 64 ; paragraphs, more than DOS's copy of ours takes
 
 start:
 	cld
@@ -119,6 +138,10 @@ start:
 	mov [writes_to_break], ax
 	lodsw
 	mov [reads_to_fail], ax
+	lodsw
+	mov [writes_to_shorten], ax
+	lodsw
+	mov [block_size], ax
 	mov [keys], si
 
 	; Where the outcome goes is known now; failures are written there.
@@ -211,13 +234,9 @@ start:
 .log_open:
 	mov [log_handle], ax
 .no_log:
-	cmp word [writes_to_break], 0
-	jne .hook
-	cmp word [reads_to_fail], 0
-	jne .hook
-	cmp word [log_handle], 0
-	je .unhooked
-.hook:
+	call lay_out_memory
+	mov ax, 0003h ; text mode 3, which clears the screen
+	int 10h
 	mov ax, 3521h ; the vector AL in ES:BX
 	int 21h
 	mov [old_int21], bx
@@ -227,7 +246,6 @@ start:
 	mov ax, 2521h
 	mov dx, watch
 	int 21h
-.unhooked:
 
 	; Start the program. DOS 2 keeps no registers across EXEC, the
 	; stack included.
@@ -259,14 +277,12 @@ start:
 	; DOSBox-X says 0 there for a program that Ctrl-C ended.
 	or ah, [broke]
 	mov [outcome], ax
-	cmp word [old_int21 + 2], 0
-	je .unhooked_again
 	push ds
 	lds dx, [old_int21]
 	mov ax, 2521h
 	int 21h
 	pop ds
-.unhooked_again:
+	call check_memory
 	mov bx, [log_handle]
 	test bx, bx
 	jz .logged
@@ -316,7 +332,7 @@ start:
 .screen_done:
 
 	mov dx, outcome
-	mov cx, 3
+	mov cx, 6
 	call write_status
 	mov ax, 4C00h
 	int 21h
@@ -325,6 +341,29 @@ start:
 ; read of a file failed, and Ctrl-C typed before the chosen write to
 ; standard output.
 watch:
+	cmp word [cs:program_block], 0
+	jne .known
+	call note_program_block
+.known:
+	cmp ah, 3Dh ; an open for writing fails: access denied
+	jne .opened
+	test al, 7
+	jz .opened
+	mov ax, 5
+	jmp fail_call
+.opened:
+	cmp ah, 3Fh
+	jne .waited
+	test bx, bx
+	jnz .waited
+	cmp byte [cs:wait_copied], 0
+	jne .waited
+	mov byte [cs:wait_copied], 1
+	push dx
+	mov dx, [cs:field_wait_screen]
+	call copy_screen
+	pop dx
+.waited:
 	cmp word [cs:log_handle], 0
 	je .logged
 	cmp ah, 3Fh
@@ -344,13 +383,8 @@ watch:
 	je .read_done
 	dec word [cs:reads_to_fail]
 	jnz .read_done
-	; The read fails: the carry set in the flags IRET restores.
-	push bp
-	mov bp, sp
-	or byte [bp + 6], 1
-	pop bp
 	mov ax, 1Fh ; general failure
-	iret
+	jmp fail_call
 .read_done:
 	cmp ah, 40h
 	jne .chain
@@ -374,7 +408,242 @@ watch:
 .resume:
 	mov sp, [cs:break_sp]
 .chain:
+	cmp ah, 40h
+	jne .unchanged
+	cmp bx, 1
+	jne .unchanged
+	cmp byte [cs:disk_full], 0
+	jne .nothing_written
+	cmp word [cs:writes_to_shorten], 0
+	je .unchanged
+	dec word [cs:writes_to_shorten]
+	jnz .unchanged
+	; The disk fills up in this write: half of it is written.
+	mov byte [cs:disk_full], 1
+	push cx
+	shr cx, 1
+	pushf
+	call far [cs:old_int21]
+	pop cx ; the program keeps its CX, as DOS does
+	jc fail_call
+	jmp succeed_call
+.nothing_written:
+	xor ax, ax
+	jmp succeed_call
+.unchanged:
 	jmp far [cs:old_int21]
+
+; The end of a call that the hook answers itself: the carry set (fail_call)
+; or clear (succeed_call) in the flags IRET restores, AX as it is.
+fail_call:
+	push bp
+	mov bp, sp
+	or byte [bp + 6], 1
+	pop bp
+	iret
+succeed_call:
+	push bp
+	mov bp, sp
+	and byte [bp + 6], 0FEh
+	pop bp
+	iret
+
+; Notes the size of the program's block, from its PSP, at its first call.
+note_program_block:
+	pusha
+	push es
+	mov ah, 62h ; the PSP's segment in BX
+	pushf
+	call far [cs:old_int21]
+	mov ax, cs ; the runner's own EXEC comes first
+	cmp bx, ax
+	je .ours
+	mov es, bx
+	mov ax, [es:2]
+	sub ax, bx
+	mov [cs:program_block], ax
+	mov [cs:program_psp], bx
+.ours:
+	pop es
+	popa
+	ret
+
+; Copies the text screen, 80 x 25 cells at B800:0000, into the file named
+; at CS:DX, through the DOS the hook chains to; every register is kept.
+copy_screen:
+	pusha
+	push ds
+	push cs
+	pop ds
+	mov ah, 3Ch
+	xor cx, cx
+	pushf
+	call far [cs:old_int21]
+	jc .done
+	mov bx, ax
+	mov ax, 0B800h
+	mov ds, ax
+	xor dx, dx
+	mov cx, 4000
+	mov ah, 40h
+	pushf
+	call far [cs:old_int21]
+	mov ah, 3Eh
+	pushf
+	call far [cs:old_int21]
+.done:
+	pop ds
+	popa
+	ret
+
+; Fills the free memory with the pattern, and cuts it as the block size
+; asks. The largest free block is cut from the bottom: a room where DOS's
+; copy of the environment can go, a paragraph kept allocated, the block
+; DOS then starts the program in, since it is the largest one free, and
+; the rest, kept allocated.
+lay_out_memory:
+	call allocate_the_most
+	mov [environment_room], ax
+	mov bx, ENVIRONMENT_ROOM
+	call cut_to_bx
+	call allocate_the_most
+	mov [wall], ax
+	mov bx, 1
+	call cut_to_bx
+	call allocate_the_most
+	mov [program_room], ax
+	call fill
+	cmp word [block_size], 0
+	je .whole
+	mov bx, [block_size]
+	call cut_to_bx
+	call allocate_the_most
+	mov [above], ax
+	mov [above_size], bx
+.whole:
+	mov es, [program_room]
+	mov ah, 49h ; free the block at ES
+	int 21h
+	mov es, [environment_room]
+	mov ah, 49h
+	int 21h
+	cmp word [block_size], 0
+	jne .done
+	mov es, [wall]
+	mov ah, 49h
+	int 21h
+.done:
+	push cs
+	pop es
+	ret
+
+; Allocates the largest free block: AX and ES its segment, BX its size.
+allocate_the_most:
+	mov bx, 0FFFFh ; more than there is: BX the most there is
+	mov ah, 48h ; allocate BX paragraphs; AX the segment
+	int 21h
+	mov ah, 48h
+	int 21h
+	jc memory_failed
+	mov es, ax
+	ret
+
+; Cuts the block at ES to BX paragraphs.
+cut_to_bx:
+	mov ah, 4Ah
+	int 21h
+	jc memory_failed
+	ret
+
+memory_failed:
+	call restore
+	mov si, step_memory
+	jmp fail
+
+; Whether the memory above the program's block holds the pattern still,
+; and its blocks free as they should; then they are given back.
+check_memory:
+	cmp word [block_size], 0
+	je .done
+	; DOSBox's EXEC sets SP to FFFEh and writes below it, a zero word
+	; and the registers it starts a .COM program with, whatever the size
+	; of its block: those 48 bytes are DOSBox's, not the program's, and
+	; get the pattern back. (For a block of 4092 to 4095 paragraphs they
+	; would be the next block's header, which no test asks for.)
+	mov ax, [program_psp]
+	test ax, ax
+	jz .checked_dos
+	mov es, ax
+	mov di, 0FFD0h
+	mov cx, 24
+	mov ax, PATTERN
+	rep stosw
+.checked_dos:
+	mov es, [above]
+	mov bx, [above_size]
+.part:
+	mov cx, bx
+	cmp cx, 800h
+	jbe .last
+	mov cx, 800h
+.last:
+	sub bx, cx
+	push cx
+	shl cx, 3 ; 8 words a paragraph
+	xor di, di
+	mov ax, PATTERN
+	repe scasw
+	pop cx
+	jne .damaged
+	mov ax, es
+	add ax, cx
+	mov es, ax
+	test bx, bx
+	jnz .part
+	jmp .freed
+.damaged:
+	mov byte [damaged], 1
+.freed:
+	mov es, [above]
+	mov ah, 49h
+	int 21h
+	jc .destroyed
+	mov es, [wall]
+	mov ah, 49h
+	int 21h
+	jnc .done
+.destroyed:
+	mov byte [damaged], 1
+.done:
+	push cs
+	pop es
+	ret
+
+; Fills BX paragraphs from ES:0 with the pattern.
+fill:
+	push es
+	push bx
+.part:
+	mov cx, bx
+	cmp cx, 800h
+	jbe .last
+	mov cx, 800h
+.last:
+	sub bx, cx
+	push cx
+	shl cx, 3
+	xor di, di
+	mov ax, PATTERN
+	rep stosw
+	pop cx
+	mov ax, es
+	add ax, cx
+	mov es, ax
+	test bx, bx
+	jnz .part
+	pop bx
+	pop es
+	ret
 
 ; Logs the read (AH 3Fh) or write (40h) of CX bytes at DS:DX on handle
 ; BX that the program asks for, through DOS's own int 21h; every register
@@ -537,7 +806,7 @@ step_exec db "!exec$"
 step_screen db "!screen$"
 step_log db "!log$"
 
-FIELD_COUNT equ 9
+FIELD_COUNT equ 10
 fields:
 field_program dw 0
 field_tail dw 0
@@ -548,6 +817,7 @@ field_status dw 0
 field_screen dw 0
 field_marker dw 0
 field_log dw 0
+field_wait_screen dw 0
 keys dw 0
 status_name dw no_status
 no_status db 0
@@ -566,10 +836,22 @@ saved db 0, 0, 0
 saved_sp dw 0
 outcome dw 0
 break_typed db 0
+damaged db 0
+program_block dw 0
 aborted db 0 ; 1, where 4Dh's AH says how the program ended
 broke db 0 ; 1 once the Ctrl-C handler has ended the program
 writes_to_break dw 0
 reads_to_fail dw 0
+writes_to_shorten dw 0
+disk_full db 0
+block_size dw 0
+wait_copied db 0
+environment_room dw 0
+wall dw 0
+program_room dw 0
+above dw 0
+program_psp dw 0
+above_size dw 0
 old_int21 dd 0
 break_sp dw 0
 log_handle dw 0

@@ -312,4 +312,150 @@ TEST(Scan, EndAfterAWordIsNoEndOfInput)
 	EXPECT_EQ(scan_words(input, "%1s%1s", first, second), 1);
 }
 
+// The console's rows: a fake console that takes what the rows let through,
+// reports the cursor in one column, and notes how much it had shown at
+// each time it was asked.
+struct ConsoleCase {
+	const char *label;
+	std::vector<std::string> writes; // each handed over whole
+	int cursor;                      // the column the BIOS reports
+	std::string shown;
+	std::vector<std::size_t> asked; // how much was shown at each ask
+	int width = 80;
+};
+
+const std::string r40(40, 'r');
+const std::string r79(79, 'r');
+const std::string r80(80, 'r');
+
+const ConsoleCase console_cases[] = {
+	// The wrap has ended the row: its line end would leave an empty
+	// line.
+	{"full_row_on_a_wrapping_console", {r80 + "\n"}, 0, r80, {80}},
+	// A console that turned wrap off keeps the cursor in the last
+	// column.
+	{"full_row_without_wrap", {r80 + "\n"}, 79, r80 + "\n", {80}},
+	{"full_row_with_cr_lf",
+	 {r80 + "\r\nb\r\n"},
+	 0,
+	 r80 + "b\r\n",
+	 {80, 80}},
+	{"cr_and_lf_in_two_writes",
+	 {r80 + "\r", "\nb\n"},
+	 0,
+	 r80 + "b\n",
+	 {80, 80}},
+	{"row_in_two_writes", {r40, r40 + "\n"}, 0, r80, {80}},
+	{"every_full_row", {r80 + "\n" + r80 + "\n"}, 0, r80 + r80, {80, 160}},
+	// Short of the width: the BIOS is not asked.
+	{"row_one_short", {r79 + "\n"}, 0, r79 + "\n", {}},
+	{"escape_sequences_take_no_column",
+	 {"\x1b[0;7m" + r79 + "\x1b[0m\n"},
+	 0,
+	 "\x1b[0;7m" + r79 + "\x1b[0m\n",
+	 {}},
+	{"escape_sequences_within_a_full_row",
+	 {"\x1b[1m" + r40 + "\x1b[0m" + r40 + "\x1b[0m\n"},
+	 0,
+	 "\x1b[1m" + r40 + "\x1b[0m" + r40 + "\x1b[0m",
+	 {92}},
+	// A sequence split between two writes is still one.
+	{"escape_sequence_in_two_writes",
+	 {"\x1b[", "7m" + r79 + "\n"},
+	 0,
+	 "\x1b[7m" + r79 + "\n",
+	 {}},
+	// The erase puts the cursor at the top left: what came before it on
+	// its line does not count.
+	{"erase_starts_a_line",
+	 {"m\x1b[2J" + r79 + "\n"},
+	 0,
+	 "m\x1b[2J" + r79 + "\n",
+	 {}},
+	{"other_sequences_do_not",
+	 {"m\x1b[0J" + r79 + "\n"},
+	 0,
+	 "m\x1b[0J" + r79,
+	 {84}},
+	// The start-up sequence of -a, its blanks taken back, then a full
+	// row.
+	{"after_the_start_up_sequence",
+	 {std::string("m\x1b[=7l  \b\b\x1b[2J") + r80 + "\n"},
+	 0,
+	 std::string("m\x1b[=7l  \b\b\x1b[2J") + r80,
+	 {94}},
+	{"backspace_takes_a_column_back", {r80 + "\b\n"}, 0, r80 + "\b\n", {}},
+	{"cr_starts_a_line",
+	 {r40 + "\r" + r79 + "\n"},
+	 0,
+	 r40 + "\r" + r79 + "\n",
+	 {}},
+	// In a mode of 40 columns a row of 80 fills two lines, and one of 60
+	// leaves the cursor within the second.
+	{"two_lines_of_40", {r80 + "\n"}, 0, r80, {80}, 40},
+	{"line_and_a_half_of_40",
+	 {std::string(60, 'r') + "\n"},
+	 20,
+	 std::string(60, 'r') + "\n",
+	 {60},
+	 40},
+};
+
+void PrintTo(const ConsoleCase &c, std::ostream *out)
+{
+	*out << c.label;
+}
+
+std::string console_shown;
+std::vector<std::size_t> console_asked;
+int console_cursor = 0;
+int console_width = 80;
+int console_columns_asked = 0;
+
+int console_columns()
+{
+	++console_columns_asked;
+	return console_width;
+}
+
+int console_cursor_column()
+{
+	console_asked.push_back(console_shown.size());
+	return console_cursor;
+}
+
+class ConsoleRowsTest : public testing::TestWithParam<ConsoleCase> {};
+
+TEST_P(ConsoleRowsTest, EachRowOnce)
+{
+	const ConsoleCase &c = GetParam();
+	console_shown.clear();
+	console_asked.clear();
+	console_cursor = c.cursor;
+	console_width = c.width;
+	console_columns_asked = 0;
+	dos::ConsoleRows rows({console_columns, console_cursor_column});
+	for (const std::string &write : c.writes) {
+		for (std::size_t done = 0; done < write.size();) {
+			std::size_t left_out = 0;
+			const std::size_t part =
+				rows.next(write.data() + done,
+					  write.size() - done, &left_out);
+			ASSERT_GT(part + left_out, 0u) << "no progress";
+			ASSERT_LE(done + part + left_out, write.size());
+			console_shown.append(write, done, part);
+			done += part + left_out;
+		}
+	}
+	EXPECT_EQ(console_shown, c.shown);
+	EXPECT_EQ(console_asked, c.asked);
+	EXPECT_EQ(console_columns_asked, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, ConsoleRowsTest,
+			 testing::ValuesIn(console_cases),
+			 [](const testing::TestParamInfo<ConsoleCase> &test) {
+				 return std::string(test.param.label);
+			 });
+
 } // namespace
