@@ -111,6 +111,19 @@ struct Conditions {
 	// A run still going after this long is ended, and its outcome says it
 	// timed out.
 	std::chrono::seconds time_limit{20};
+
+	// Whether a standard stream is on the pseudo-terminal (the console on
+	// Windows).
+	bool uses_terminal() const
+	{
+		return output == Stdout::terminal ||
+		       input_is == Stdin::terminal || errors_on_terminal;
+	}
+	// Whether standard input is a pipe whose write end the test holds.
+	bool input_is_pipe() const
+	{
+		return input_is == Stdin::open_pipe || while_running != nullptr;
+	}
 };
 
 // What this system lacks to run quilm with args under the conditions, or

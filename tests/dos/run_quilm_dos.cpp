@@ -234,35 +234,25 @@ DosOutcome run_in_dosbox(const DosRun &dos)
 const char *unsupported_here(const std::vector<std::string> &args,
 			     const Conditions &conditions)
 {
+	// The console is no pseudo-terminal to read as it is written: the DOS
+	// tests read its screen back instead.
+	if (conditions.uses_terminal())
+		return "pseudo-terminal";
+	if (conditions.input_is_pipe())
+		return "pipes, whose input stays open while quilm runs";
 	switch (conditions.output) {
 	case Stdout::broken_pipe:
 	case Stdout::pipe:
 		return "pipes";
 	case Stdout::terminal:
-		// The console is no pseudo-terminal to read as it is written:
-		// the DOS tests read its screen back instead.
-		return "pseudo-terminal";
 	case Stdout::file:
 	case Stdout::closed:
 	// Every write fails on a file opened for reading.
 	case Stdout::full:
 		break;
 	}
-	switch (conditions.input_is) {
-	case Stdin::terminal:
-		return "pseudo-terminal";
-	case Stdin::open_pipe:
-		return "pipes, whose input stays open while quilm runs";
-	case Stdin::unreadable:
+	if (conditions.input_is == Stdin::unreadable)
 		return "directory that opens as standard input";
-	case Stdin::file:
-	case Stdin::closed:
-		break;
-	}
-	if (conditions.errors_on_terminal)
-		return "pseudo-terminal";
-	if (conditions.while_running)
-		return "pipes, whose input stays open while quilm runs";
 	if (conditions.sigpipe_ignored || !conditions.ignored_signals.empty())
 		return "signals";
 	if (conditions.open_files != 0)

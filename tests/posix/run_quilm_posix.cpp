@@ -40,13 +40,6 @@ void move_to(int fd, int target)
 	close(fd);
 }
 
-bool uses_terminal(const Conditions &conditions)
-{
-	return conditions.output == Stdout::terminal ||
-	       conditions.input_is == Stdin::terminal ||
-	       conditions.errors_on_terminal;
-}
-
 // The terminal shows the program's bytes as written: no echo, no LF to
 // CR LF.
 void make_terminal_raw()
@@ -87,20 +80,19 @@ QuilmProcess::QuilmProcess(const RunDirectories &run,
 		throw std::runtime_error("pipe failed");
 	// Its write end stays open here until the input is ended.
 	int input_pipe[2] = {-1, -1};
-	const bool input_is_pipe = conditions.input_is == Stdin::open_pipe ||
-				   conditions.while_running;
+	const bool input_is_pipe = conditions.input_is_pipe();
 	if (input_is_pipe && pipe(input_pipe) != 0)
 		throw std::runtime_error("pipe failed");
 
 	// A pseudo-terminal is made the child's controlling terminal and
 	// all three of its streams, which the rest of the set-up may change.
-	child_ = uses_terminal(conditions)
+	child_ = conditions.uses_terminal()
 			 ? forkpty(&terminal_, nullptr, nullptr, nullptr)
 			 : fork();
 	if (child_ < 0)
 		throw std::runtime_error("fork failed");
 	if (child_ == 0) {
-		if (uses_terminal(conditions))
+		if (conditions.uses_terminal())
 			make_terminal_raw();
 		signal(SIGPIPE, conditions.sigpipe_ignored ? SIG_IGN : SIG_DFL);
 		// The ending signals as a shell leaves them, whatever the tests

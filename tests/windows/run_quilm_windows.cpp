@@ -62,17 +62,6 @@ HANDLE inherited_console(const wchar_t *name)
 	return handle;
 }
 
-bool wants_console(const Conditions &conditions)
-{
-	return conditions.output == Stdout::terminal ||
-	       conditions.input_is == Stdin::terminal ||
-	       conditions.errors_on_terminal;
-}
-
-} // namespace
-
-namespace {
-
 bool have_console()
 {
 	const HANDLE output =
@@ -114,7 +103,7 @@ const char *unsupported_here(const std::vector<std::string> &args,
 	}
 	// The terminal is the console here, which the tests have when they
 	// run on a pseudo-terminal.
-	if (wants_console(conditions) && !have_console())
+	if (conditions.uses_terminal() && !have_console())
 		return "console";
 	if (conditions.sigpipe_ignored)
 		return "SIGPIPE";
@@ -152,8 +141,7 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 	// The input is a pipe whose write end stays here, or a file.
 	HANDLE input = nullptr;
 	HANDLE input_writer = nullptr;
-	const bool input_is_pipe = conditions.input_is == Stdin::open_pipe ||
-				   conditions.while_running;
+	const bool input_is_pipe = conditions.input_is_pipe();
 	if (input_is_pipe) {
 		SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
 		if (!CreatePipe(&input, &input_writer, &inherit, 0))
