@@ -500,7 +500,7 @@ TEST(Images, ReadError)
 	const DosOutcome dos = run_in_dosbox(
 		{.files = {{"A.SCR", row("a")}, {"B.SCR", row("b")}},
 		 .args = {"A.SCR", "B.SCR"},
-		 .failed_image_read = 1});
+		 .unreadable_image = 1});
 	EXPECT_EQ(dos.run.out, "b\r\n");
 	EXPECT_EQ(dos.run.err, "Can't read A.SCR\r\n");
 	EXPECT_EQ(dos.run.status, 1);

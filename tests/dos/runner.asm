@@ -25,9 +25,9 @@
 ;               the handle and the count asked for (a byte and a word); a
 ;               write "W", the handle, the count and the bytes
 ; then a word: the write to standard output (the first is 1) before which
-; Ctrl-C is typed, or 0 for none; a word: the read of a file other than
-; the standard ones (the first is 1) that fails, as on a bad disk, or 0
-; for none; and then the keys to type before the program starts, a word
+; Ctrl-C is typed, or 0 for none; a word: the file, counted in the opens
+; the program asks for (the first is 1), that opens but fails every read,
+; as on a bad disk, or 0 for none; and then the keys to type before the program starts, a word
 ; each (the scan code high, the character low, as int 16h AH=05h takes
 ; them), ended by a zero word.
 ;
@@ -118,7 +118,7 @@ start:
 	lodsw
 	mov [writes_to_break], ax
 	lodsw
-	mov [reads_to_fail], ax
+	mov [opens_to_fail], ax
 	mov [keys], si
 
 	; Where the outcome goes is known now; failures are written there.
@@ -213,7 +213,7 @@ start:
 .no_log:
 	cmp word [writes_to_break], 0
 	jne .hook
-	cmp word [reads_to_fail], 0
+	cmp word [opens_to_fail], 0
 	jne .hook
 	cmp word [log_handle], 0
 	je .unhooked
@@ -315,8 +315,8 @@ start:
 	mov ax, 4C00h
 	int 21h
 
-; Int 21h while the program runs: its reads and writes logged, the chosen
-; read of a file failed, and Ctrl-C typed before the chosen write to
+; Int 21h while the program runs: its reads and writes logged, the reads
+; of the chosen file failed, and Ctrl-C typed before the chosen write to
 ; standard output.
 watch:
 	cmp word [cs:log_handle], 0
@@ -328,16 +328,25 @@ watch:
 .log:
 	call log_call
 .logged:
+	; Each open ends the failing reads of the file before it, whether it
+	; opens or not; the chosen one starts them.
+	cmp ah, 3Dh
+	jne .opened
+	mov byte [cs:reads_fail], 0
+	cmp word [cs:opens_to_fail], 0
+	je .opened
+	dec word [cs:opens_to_fail]
+	jnz .opened
+	mov byte [cs:reads_fail], 1
+.opened:
 	cmp ah, 3Fh
 	jne .read_done
 	cmp bx, 4 ; the standard handles, with AUX and PRN
 	jbe .read_done
 	cmp bx, [cs:log_handle]
 	je .read_done
-	cmp word [cs:reads_to_fail], 0
+	cmp byte [cs:reads_fail], 0
 	je .read_done
-	dec word [cs:reads_to_fail]
-	jnz .read_done
 	; The read fails: the carry set in the flags IRET restores.
 	push bp
 	mov bp, sp
@@ -561,7 +570,8 @@ outcome dw 0
 break_typed db 0
 aborted db 0 ; 1, where 4Dh's AH says how the program ended
 writes_to_break dw 0
-reads_to_fail dw 0
+opens_to_fail dw 0
+reads_fail db 0 ; 1 while the chosen file is the one open
 old_int21 dd 0
 break_sp dw 0
 log_handle dw 0

@@ -86,7 +86,8 @@ std::wstring program()
 		.wstring();
 }
 
-const char *unsupported_here(const std::vector<std::string> &args,
+const char *unsupported_here(const std::vector<Fixture> &fixtures,
+			     const std::vector<std::string> & /*args*/,
 			     const Conditions &conditions)
 {
 	switch (conditions.output) {
@@ -121,17 +122,29 @@ const char *unsupported_here(const std::vector<std::string> &args,
 	case Stdin::terminal:
 		break;
 	}
-	for (const std::string &arg : args)
-		if (arg.rfind("/proc/", 0) == 0 || arg.rfind("/dev/", 0) == 0)
-			return "/proc and /dev";
+	for (const Fixture &fixture : fixtures) {
+		switch (fixture.kind) {
+		case Fixture::unreadable:
+			return "file that opens but cannot be read";
+		case Fixture::endless:
+			return "file that never ends";
+		case Fixture::file:
+			break;
+		}
+	}
 	return nullptr;
+}
+
+void make_special(const ScratchDirectory & /*files*/, const Fixture &fixture)
+{
+	throw std::logic_error("no way to make " + fixture.name);
 }
 
 Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		  const std::vector<std::string> &args,
 		  const Conditions &conditions)
 {
-	if (const char *lacking = unsupported_here(args, conditions))
+	if (const char *lacking = unsupported_here(fixtures, args, conditions))
 		throw std::logic_error(std::string("this system has no ") +
 				       lacking);
 	const bool broken_pipe = conditions.output == Stdout::broken_pipe;
