@@ -60,6 +60,11 @@ const std::string block_edge_lines = std::string(79, 'a') + "\n" + full + "\n" +
 				     full + "\n" + full + "\n" + full + "\n" +
 				     std::string(27, 'b') + "\n" + full + "\n";
 
+// Images that are no plain file: one that opens but cannot be read, and
+// one that never ends.
+const Fixture unreadable = {.name = "bad", .kind = Fixture::unreadable};
+const Fixture endless = {.name = "zero", .kind = Fixture::endless};
+
 struct Case {
 	const char *name;
 	std::vector<Fixture> files;
@@ -406,17 +411,17 @@ const Case cases[] = {
 	// A file that cannot be read to its end: its message comes after
 	// what came before it.
 	{.name = "read_error_between_rows",
-	 .files = {{"r", ragged_rows}},
-	 .args = {"r", "/proc/self/mem", "r"},
-	 .out = ragged_lines + "Can't read /proc/self/mem\n" + ragged_lines,
+	 .files = {{"r", ragged_rows}, unreadable},
+	 .args = {"r", "bad", "r"},
+	 .out = ragged_lines + "Can't read bad\n" + ragged_lines,
 	 .status = 1,
 	 .conditions = {.errors_with_output = true}},
-	// /proc/self/mem opens but its first page cannot be read.
+	// An image that opens but whose first read fails.
 	{.name = "read_error",
-	 .files = {{"a", hi}},
-	 .args = {"/proc/self/mem", "a"},
+	 .files = {{"a", hi}, unreadable},
+	 .args = {"bad", "a"},
 	 .out = "hi\n",
-	 .err = "Can't read /proc/self/mem\n",
+	 .err = "Can't read bad\n",
 	 .status = 1},
 	{.name = "directory",
 	 .files = {{"a", hi}},
@@ -426,16 +431,16 @@ const Case cases[] = {
 	 .status = 1},
 	// Every failing file gives back its descriptor.
 	{.name = "descriptors_closed_after_failures",
-	 .files = {{"a", hi}},
+	 .files = {{"a", hi}, unreadable},
 	 .args = [] {
 		 std::vector<std::string> args(20, ".");
-		 args.resize(40, "/proc/self/mem");
+		 args.resize(40, "bad");
 		 args.emplace_back("a");
 		 return args;
 	 }(),
 	 .out = "hi\n",
 	 .err = repeated("Can't open .\n", 20) +
-		repeated("Can't read /proc/self/mem\n", 20),
+		repeated("Can't read bad\n", 20),
 	 .status = 1,
 	 .conditions = {.open_files = 16}},
 	// Output smaller than a block fails only when flushed at the end,
@@ -464,13 +469,15 @@ const Case cases[] = {
 	// The first failed write ends the run: an endless image stops, and
 	// no further file is opened.
 	{.name = "output_full_stops_the_run",
-	 .args = {"/dev/zero", "missing"},
+	 .files = {endless},
+	 .args = {"zero", "missing"},
 	 .err = "Can't write output\n",
 	 .status = 1,
 	 .conditions = {.output = Stdout::full}},
 	// ... nor is there a wait, with input that would never end it.
 	{.name = "output_full_ansi_does_not_wait",
-	 .args = {"-a", "/dev/zero", "missing"},
+	 .files = {endless},
+	 .args = {"-a", "zero", "missing"},
 	 .err = "Can't write output\n",
 	 .status = 1,
 	 .conditions = {.input_is = Stdin::open_pipe, .output = Stdout::full}},
@@ -483,7 +490,8 @@ const Case cases[] = {
 	 .conditions = {.input_is = Stdin::open_pipe, .output = Stdout::full, .time_limit = std::chrono::seconds(5)}},
 	// With SIGPIPE ignored a dead reader is a failed write like any other.
 	{.name = "broken_pipe_with_sigpipe_ignored",
-	 .args = {"/dev/zero", "missing"},
+	 .files = {endless},
+	 .args = {"zero", "missing"},
 	 .err = "Can't write output\n",
 	 .status = 1,
 	 .conditions = {.output = Stdout::broken_pipe, .sigpipe_ignored = true}},
@@ -523,7 +531,8 @@ const Case cases[] = {
 // Why a case cannot run on this system, or nothing when it can.
 const char *cannot_run_here(const Case &c)
 {
-	if (const char *reason = unsupported_here(c.args, c.conditions))
+	if (const char *reason =
+		    unsupported_here(c.files, c.args, c.conditions))
 		return reason;
 #ifdef _WIN32
 	if (c.signal != 0)
@@ -730,7 +739,7 @@ TEST(Pause, PictureIsInTheFileBeforeTheWait)
 	const std::string picture = START RESET REVERSE "menu\n" RESET;
 	const Conditions while_waiting = {
 		.while_running = [](const std::string &) {}};
-	if (const char *reason = unsupported_here({}, while_waiting))
+	if (const char *reason = unsupported_here({}, {}, while_waiting))
 		GTEST_SKIP() << "this system has no " << reason;
 	std::string during;
 	const Outcome outcome = run_quilm(

@@ -51,6 +51,8 @@ ScratchDirectory::~ScratchDirectory()
 
 void ScratchDirectory::write(const Fixture &fixture) const
 {
+	if (fixture.kind != Fixture::file)
+		throw std::logic_error(fixture.name + " is no plain file");
 	const fs::path path = path_of(path_) / path_of(fixture.name);
 	fs::create_directories(path.parent_path());
 	std::ofstream file(path, std::ios::binary);
@@ -71,8 +73,12 @@ std::string ScratchDirectory::read(const std::string &name) const
 RunDirectories::RunDirectories(const std::vector<Fixture> &fixtures,
 			       const std::string &input)
 {
-	for (const Fixture &fixture : fixtures)
-		files.write(fixture);
+	for (const Fixture &fixture : fixtures) {
+		if (fixture.kind == Fixture::file)
+			files.write(fixture);
+		else
+			make_special(files, fixture);
+	}
 	streams.write({"stdin", input});
 }
 

@@ -21,8 +21,16 @@ std::filesystem::path path_of(const std::string &utf8);
 std::string utf8_of(const std::filesystem::path &path);
 
 struct Fixture {
+	// What the name is; not every system can make all of them: see
+	// unsupported_here.
+	enum Kind {
+		file,       // a file that holds the bytes
+		unreadable, // an image that opens, but no read of it succeeds
+		endless,    // an image whose reads never come to its end
+	};
 	std::string name; // may hold folders, which are made as needed
 	std::string bytes;
+	Kind kind = file;
 };
 
 // Where the program's standard output goes.
@@ -64,6 +72,7 @@ public:
 	ScratchDirectory &operator=(const ScratchDirectory &) = delete;
 
 	const std::string &path() const { return path_; }
+	// Writes a file fixture; the other kinds are the system's to make.
 	void write(const Fixture &fixture) const;
 	std::string read(const std::string &name) const;
 
@@ -111,12 +120,30 @@ struct Conditions {
 	// A run still going after this long is ended, and its outcome says it
 	// timed out.
 	std::chrono::seconds time_limit{20};
+
+	// Whether a standard stream is on the pseudo-terminal (the console on
+	// Windows).
+	bool uses_terminal() const
+	{
+		return output == Stdout::terminal ||
+		       input_is == Stdin::terminal || errors_on_terminal;
+	}
+	// Whether standard input is a pipe whose write end the test holds.
+	bool input_is_pipe() const
+	{
+		return input_is == Stdin::open_pipe || while_running != nullptr;
+	}
 };
 
-// What this system lacks to run quilm with args under the conditions, or
-// nullptr when it has it all. run_quilm refuses what it cannot make.
-const char *unsupported_here(const std::vector<std::string> &args,
+// What this system lacks to run quilm on the fixtures with args under the
+// conditions, or nullptr when it has it all. run_quilm refuses what it
+// cannot make.
+const char *unsupported_here(const std::vector<Fixture> &fixtures,
+			     const std::vector<std::string> &args,
 			     const Conditions &conditions);
+
+// Makes a fixture that is no plain file in files, as this system can.
+void make_special(const ScratchDirectory &files, const Fixture &fixture);
 
 // The words of the command that runs quilm with args: the emulator's first
 // where the build host cannot run quilm itself.

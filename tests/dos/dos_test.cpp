@@ -4,10 +4,6 @@
 // expands itself.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <csignal>
@@ -19,44 +15,23 @@
 
 #include "cells.h"
 #include "dosbox.h"
+#include "quilm_process.h"
 
 namespace {
 
 constexpr int screen_rows = 25;
 constexpr std::size_t screen_size = screen_rows * row_cells * 2;
 
-// The Linux quilm on the same files, arguments and input.
+// The Linux quilm on the same files, arguments and input, started as every
+// POSIX run is: one still running at the time limit is ended, and says so.
 Outcome run_linux(const std::vector<Fixture> &fixtures,
 		  const std::vector<std::string> &args,
 		  const std::string &input)
 {
+	const Conditions conditions{.input = input};
 	const RunDirectories run(fixtures, input);
-	const pid_t child = fork();
-	if (child < 0)
-		throw std::runtime_error("fork failed");
-	if (child == 0) {
-		const int in = open(run.stream("stdin").c_str(), O_RDONLY);
-		const int out = open(run.stream("stdout").c_str(),
-				     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		const int err = open(run.stream("stderr").c_str(),
-				     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 ||
-		    dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-		    chdir(run.files.path().c_str()) != 0)
-			_exit(127);
-		std::vector<char *> argv{const_cast<char *>(QUILM_BINARY)};
-		for (const std::string &arg : args)
-			argv.push_back(const_cast<char *>(arg.c_str()));
-		argv.push_back(nullptr);
-		execv(argv[0], argv.data());
-		_exit(127);
-	}
-	int status = 0;
-	waitpid(child, &status, 0);
-	Outcome outcome;
-	outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	run.collect(outcome);
-	return outcome;
+	QuilmProcess quilm(run, args, conditions);
+	return quilm.finish();
 }
 
 std::string file_bytes(const std::string &path)
@@ -124,6 +99,7 @@ TEST_P(SameAsLinux, PlainAndAnsi)
 		EXPECT_EQ(dos.run.out, with_crlf(on_linux.out));
 		EXPECT_EQ(dos.run.err, with_crlf(on_linux.err));
 		EXPECT_EQ(dos.run.status, on_linux.status);
+		EXPECT_FALSE(on_linux.timed_out);
 		EXPECT_FALSE(dos.run.timed_out);
 	}
 }
@@ -524,7 +500,7 @@ TEST(Images, ReadError)
 	const DosOutcome dos = run_in_dosbox(
 		{.files = {{"A.SCR", row("a")}, {"B.SCR", row("b")}},
 		 .args = {"A.SCR", "B.SCR"},
-		 .failed_image_read = 1});
+		 .unreadable_image = 1});
 	EXPECT_EQ(dos.run.out, "b\r\n");
 	EXPECT_EQ(dos.run.err, "Can't read A.SCR\r\n");
 	EXPECT_EQ(dos.run.status, 1);

@@ -70,9 +70,10 @@ struct DosRun {
 	// Ctrl-C typed just before this write to standard output (the first
 	// is 1), where DOS would find it and call int 23h; 0 for none.
 	int break_before_write = 0;
-	// This read of an image (the first is 1) fails, as on a bad disk; 0
-	// for none.
-	int failed_image_read = 0;
+	// The file, counted in those that quilm asks DOS to open (the first
+	// is 1), that opens but fails every read, as on a bad disk; 0 for
+	// none.
+	int unreadable_image = 0;
 	// The disk fills up at this write to standard output (the first is
 	// 1), which writes half of its bytes, and every later one none; 0 for
 	// never.

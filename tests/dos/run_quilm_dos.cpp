@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -44,9 +45,9 @@ std::string dos_name(Stream stream, const char *file)
 }
 
 // The runner's control file: NUL-terminated fields, then the write that
-// Ctrl-C comes before, the read that fails, the write that fills the
-// disk, the block's size and the keys, a little-endian word each, and a
-// zero word.
+// Ctrl-C comes before, the file whose reads fail, the write that fills
+// the disk, the block's size and the keys, a little-endian word each, and
+// a zero word.
 std::string control_file(const DosRun &run)
 {
 	const std::string fields[] = {
@@ -73,7 +74,7 @@ std::string control_file(const DosRun &run)
 		control += static_cast<char>(value >> 8 & 0xFF);
 	};
 	word(static_cast<unsigned>(run.break_before_write));
-	word(static_cast<unsigned>(run.failed_image_read));
+	word(static_cast<unsigned>(run.unreadable_image));
 	word(static_cast<unsigned>(run.disk_full_at_write));
 	word(static_cast<unsigned>(run.block_paragraphs));
 	for (const Key key : run.keys)
@@ -326,6 +327,31 @@ bool run_emulator(const std::vector<std::string> &command,
 	}
 }
 
+bool has_wildcards(const std::string &arg)
+{
+	return arg.find_first_of("*?") != std::string::npos;
+}
+
+// Where quilm opens the images that cannot be read, counted as the runner
+// counts them: each name on the command line is opened once, in its order,
+// whether it is there or not.
+std::vector<int> unreadable_opens(const std::vector<Fixture> &fixtures,
+				  const std::vector<std::string> &args)
+{
+	std::vector<int> opens;
+	int opened = 0;
+	for (std::size_t at = 0; at < args.size(); ++at) {
+		if (at == 0 && args[at] == "-a")
+			continue;
+		++opened;
+		for (const Fixture &fixture : fixtures)
+			if (fixture.kind == Fixture::unreadable &&
+			    fixture.name == args[at])
+				opens.push_back(opened);
+	}
+	return opens;
+}
+
 } // namespace
 
 Emulator emulator_in_use()
@@ -442,38 +468,29 @@ DosOutcome run_in_dosbox(const DosRun &dos)
 	return outcome;
 }
 
-const char *unsupported_here(const std::vector<std::string> &args,
+const char *unsupported_here(const std::vector<Fixture> &fixtures,
+			     const std::vector<std::string> &args,
 			     const Conditions &conditions)
 {
+	// The console is no pseudo-terminal to read as it is written: the DOS
+	// tests read its screen back instead.
+	if (conditions.uses_terminal())
+		return "pseudo-terminal";
+	if (conditions.input_is_pipe())
+		return "pipes, whose input stays open while quilm runs";
 	switch (conditions.output) {
 	case Stdout::broken_pipe:
 	case Stdout::pipe:
 		return "pipes";
 	case Stdout::terminal:
-		// The console is no pseudo-terminal to read as it is written:
-		// the DOS tests read its screen back instead.
-		return "pseudo-terminal";
 	case Stdout::file:
 	case Stdout::closed:
 	// Every write fails on a file opened for reading.
 	case Stdout::full:
 		break;
 	}
-	switch (conditions.input_is) {
-	case Stdin::terminal:
-		return "pseudo-terminal";
-	case Stdin::open_pipe:
-		return "pipes, whose input stays open while quilm runs";
-	case Stdin::unreadable:
+	if (conditions.input_is == Stdin::unreadable)
 		return "directory that opens as standard input";
-	case Stdin::file:
-	case Stdin::closed:
-		break;
-	}
-	if (conditions.errors_on_terminal)
-		return "pseudo-terminal";
-	if (conditions.while_running)
-		return "pipes, whose input stays open while quilm runs";
 	if (conditions.sigpipe_ignored || !conditions.ignored_signals.empty())
 		return "signals";
 	if (conditions.open_files != 0)
@@ -488,20 +505,43 @@ const char *unsupported_here(const std::vector<std::string> &args,
 			if (static_cast<unsigned char>(byte) >= 0x80)
 				return "names in UTF-8: its names are in its "
 				       "code page";
-		if (arg.rfind("/proc/", 0) == 0 || arg.rfind("/dev/", 0) == 0)
-			return "/proc and /dev";
+	}
+	bool any_unreadable = false;
+	for (const Fixture &fixture : fixtures) {
+		if (fixture.kind == Fixture::endless)
+			return "file that never ends";
+		any_unreadable |= fixture.kind == Fixture::unreadable;
+	}
+	if (any_unreadable) {
+		// The runner fails the reads of one file, which it finds by
+		// counting opens.
+		if (std::any_of(args.begin(), args.end(), has_wildcards))
+			return "way to count opens past a wildcard";
+		if (unreadable_opens(fixtures, args).size() > 1)
+			return "way to fail the reads of more than one file";
 	}
 	return nullptr;
+}
+
+// The runner makes every read of it fail.
+void make_special(const ScratchDirectory &files, const Fixture &fixture)
+{
+	if (fixture.kind != Fixture::unreadable)
+		throw std::logic_error("no way to make " + fixture.name);
+	files.write({fixture.name, fixture.bytes});
 }
 
 Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		  const std::vector<std::string> &args,
 		  const Conditions &conditions)
 {
-	if (const char *lacking = unsupported_here(args, conditions))
+	if (const char *lacking = unsupported_here(fixtures, args, conditions))
 		throw std::logic_error(std::string("this system has no ") +
 				       lacking);
 	DosRun run{.files = fixtures, .args = args, .input = conditions.input};
+	const std::vector<int> unreadable = unreadable_opens(fixtures, args);
+	if (!unreadable.empty())
+		run.unreadable_image = unreadable.front();
 	if (conditions.input_is == Stdin::closed)
 		run.in = Stream::closed;
 	if (conditions.output == Stdout::closed)

@@ -27,15 +27,15 @@
 ;   wait screen where the text screen goes at the program's first read of
 ;               standard input, as it shows while the program waits there
 ; then a word: the write to standard output (the first is 1) before which
-; Ctrl-C is typed, or 0 for none; a word: the read of a file other than
-; the standard ones (the first is 1) that fails, as on a bad disk, or 0
-; for none; a word: the write to standard output (the first is 1) from
-; which the disk is full: that one writes half of what it is given, every
-; later one nothing, or 0 for none; a word: the size in paragraphs of the
-; memory block the program is started in, or 0 for all there is; and then
-; the keys to type before the program starts, a word each (the scan code
-; high, the character low, as int 16h AH=05h takes them), ended by a zero
-; word.
+; Ctrl-C is typed, or 0 for none; a word: the file, counted in the opens
+; the program asks for (the first is 1), that opens but fails every read,
+; as on a bad disk, or 0 for none; a word: the write to standard output
+; (the first is 1) from which the disk is full: that one writes half of
+; what it is given, every later one nothing, or 0 for none; a word: the
+; size in paragraphs of the memory block the program is started in, or 0
+; for all there is; and then the keys to type before the program starts,
+; a word each (the scan code high, the character low, as int 16h AH=05h
+; takes them), ended by a zero word.
 ;
 ; The program starts on a cleared screen, and in memory that holds a
 ; pattern, not the zeros DOSBox starts with, so that data a program
@@ -137,7 +137,7 @@ start:
 	lodsw
 	mov [writes_to_break], ax
 	lodsw
-	mov [reads_to_fail], ax
+	mov [opens_to_fail], ax
 	lodsw
 	mov [writes_to_shorten], ax
 	lodsw
@@ -337,17 +337,26 @@ start:
 	mov ax, 4C00h
 	int 21h
 
-; Int 21h while the program runs: its reads and writes logged, the chosen
-; read of a file failed, and Ctrl-C typed before the chosen write to
+; Int 21h while the program runs: its reads and writes logged, the reads
+; of the chosen file failed, and Ctrl-C typed before the chosen write to
 ; standard output.
 watch:
 	cmp word [cs:program_block], 0
 	jne .known
 	call note_program_block
 .known:
-	cmp ah, 3Dh ; an open for writing fails: access denied
+	cmp ah, 3Dh
 	jne .opened
-	test al, 7
+	; Each open ends the failing reads of the file before it, whether it
+	; opens or not; the chosen one starts them.
+	mov byte [cs:reads_fail], 0
+	cmp word [cs:opens_to_fail], 0
+	je .counted
+	dec word [cs:opens_to_fail]
+	jnz .counted
+	mov byte [cs:reads_fail], 1
+.counted:
+	test al, 7 ; an open for writing fails: access denied
 	jz .opened
 	mov ax, 5
 	jmp fail_call
@@ -379,10 +388,8 @@ watch:
 	jbe .read_done
 	cmp bx, [cs:log_handle]
 	je .read_done
-	cmp word [cs:reads_to_fail], 0
+	cmp byte [cs:reads_fail], 0
 	je .read_done
-	dec word [cs:reads_to_fail]
-	jnz .read_done
 	mov ax, 1Fh ; general failure
 	jmp fail_call
 .read_done:
@@ -841,7 +848,8 @@ program_block dw 0
 aborted db 0 ; 1, where 4Dh's AH says how the program ended
 broke db 0 ; 1 once the Ctrl-C handler has ended the program
 writes_to_break dw 0
-reads_to_fail dw 0
+opens_to_fail dw 0
+reads_fail db 0 ; 1 while the chosen file is the one open
 writes_to_shorten dw 0
 disk_full db 0
 block_size dw 0

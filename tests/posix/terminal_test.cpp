@@ -35,6 +35,9 @@ const Conditions on_terminal = {.input_is = Stdin::terminal,
 // Standard output into a file, the rest on the terminal.
 const Conditions output_into_a_file = {.input_is = Stdin::terminal,
 				       .errors_on_terminal = true};
+// Standard error alone on the terminal, so that what a message looks like
+// there is seen to follow that stream and no other.
+const Conditions only_errors_on_terminal = {.errors_on_terminal = true};
 
 // The write end of the FIFO, once quilm has opened its read end; -1 when
 // it has not after limit, as when quilm never started.
@@ -473,7 +476,7 @@ TEST_P(NameOnATerminal, ShowsNoControls)
 {
 	const ShownName &n = GetParam();
 	const RunDirectories run({}, "");
-	QuilmProcess quilm(run, {n.name}, output_into_a_file);
+	QuilmProcess quilm(run, {n.name}, only_errors_on_terminal);
 	const std::string message = "Can't open " + n.shown + "\n";
 	EXPECT_EQ(quilm.read_until(message), message);
 	EXPECT_EQ(quilm.status_within(5000ms), 1);

@@ -38,8 +38,8 @@ class ConsoleTest : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		if (const char *lacking =
-			    unsupported_here({}, {.output = Stdout::terminal}))
+		if (const char *lacking = unsupported_here(
+			    {}, {}, {.output = Stdout::terminal}))
 			GTEST_SKIP()
 				<< "no " << lacking
 				<< ": these tests run on a pseudo-terminal";

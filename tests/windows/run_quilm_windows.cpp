@@ -62,17 +62,6 @@ HANDLE inherited_console(const wchar_t *name)
 	return handle;
 }
 
-bool wants_console(const Conditions &conditions)
-{
-	return conditions.output == Stdout::terminal ||
-	       conditions.input_is == Stdin::terminal ||
-	       conditions.errors_on_terminal;
-}
-
-} // namespace
-
-namespace {
-
 bool have_console()
 {
 	const HANDLE output =
@@ -97,7 +86,8 @@ std::wstring program()
 		.wstring();
 }
 
-const char *unsupported_here(const std::vector<std::string> &args,
+const char *unsupported_here(const std::vector<Fixture> &fixtures,
+			     const std::vector<std::string> & /*args*/,
 			     const Conditions &conditions)
 {
 	switch (conditions.output) {
@@ -114,7 +104,7 @@ const char *unsupported_here(const std::vector<std::string> &args,
 	}
 	// The terminal is the console here, which the tests have when they
 	// run on a pseudo-terminal.
-	if (wants_console(conditions) && !have_console())
+	if (conditions.uses_terminal() && !have_console())
 		return "console";
 	if (conditions.sigpipe_ignored)
 		return "SIGPIPE";
@@ -132,17 +122,29 @@ const char *unsupported_here(const std::vector<std::string> &args,
 	case Stdin::terminal:
 		break;
 	}
-	for (const std::string &arg : args)
-		if (arg.rfind("/proc/", 0) == 0 || arg.rfind("/dev/", 0) == 0)
-			return "/proc and /dev";
+	for (const Fixture &fixture : fixtures) {
+		switch (fixture.kind) {
+		case Fixture::unreadable:
+			return "file that opens but cannot be read";
+		case Fixture::endless:
+			return "file that never ends";
+		case Fixture::file:
+			break;
+		}
+	}
 	return nullptr;
+}
+
+void make_special(const ScratchDirectory & /*files*/, const Fixture &fixture)
+{
+	throw std::logic_error("no way to make " + fixture.name);
 }
 
 Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		  const std::vector<std::string> &args,
 		  const Conditions &conditions)
 {
-	if (const char *lacking = unsupported_here(args, conditions))
+	if (const char *lacking = unsupported_here(fixtures, args, conditions))
 		throw std::logic_error(std::string("this system has no ") +
 				       lacking);
 	const bool broken_pipe = conditions.output == Stdout::broken_pipe;
@@ -152,8 +154,7 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 	// The input is a pipe whose write end stays here, or a file.
 	HANDLE input = nullptr;
 	HANDLE input_writer = nullptr;
-	const bool input_is_pipe = conditions.input_is == Stdin::open_pipe ||
-				   conditions.while_running;
+	const bool input_is_pipe = conditions.input_is_pipe();
 	if (input_is_pipe) {
 		SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
 		if (!CreatePipe(&input, &input_writer, &inherit, 0))
