@@ -5,7 +5,6 @@
 
 #include <cstdarg>
 #include <cstddef>
-#include <string_view>
 
 namespace dos {
 
@@ -20,25 +19,18 @@ int split_command_line(char *line, std::size_t length, char **words, int room);
 // its last \, / or :, which find first leaves out of the names it finds.
 std::size_t folder_length(const char *pattern);
 
-// Copies bytes to out as a text stream writes them, each LF as CR LF, as
-// far as both count and room allow without parting a CR LF. Returns how
-// many of the bytes it took; *length is what it wrote.
-std::size_t translate_line_ends(const char *bytes, std::size_t count, char *out,
-				std::size_t room, std::size_t *length);
-
-// Of the bytes taken, how many went out whole when only written bytes of
-// their translation did: a LF is whole with its CR.
-std::size_t whole_bytes(std::string_view taken, std::size_t written);
-
 // Standard input as a DOS text stream: a CR followed by LF reads as LF,
 // and the byte 1A (Ctrl-Z) ends the input.
 class TextInput {
 public:
-	// Reads one byte into *byte: 1 when it did, 0 at the end of the
-	// input, -1 on an error.
-	using ReadByte = int (*)(unsigned char *byte);
+	// Reads one byte of the input that context stands for into *byte:
+	// 1 when it did, 0 at the end of the input, -1 on an error.
+	using ReadByte = int (*)(void *context, unsigned char *byte);
 
-	constexpr explicit TextInput(ReadByte read) : read_(read) {}
+	constexpr TextInput(ReadByte read, void *context)
+	    : read_(read), context_(context)
+	{
+	}
 
 	// The next byte, or -1 at the end or after an error.
 	int get();
@@ -51,6 +43,7 @@ private:
 	int next_byte();
 
 	ReadByte read_;
+	void *context_;
 	int ahead_ = -1;    // given back by unget()
 	int after_cr_ = -1; // read to see whether a CR ends a line
 	bool ended_ = false;
