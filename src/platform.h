@@ -21,6 +21,14 @@ namespace platform {
 #ifndef QUILM_TERMINAL_BLOCK
 #define QUILM_TERMINAL_BLOCK 65536
 #endif
+// Marks the large objects that are written before they are read (the image
+// block, the output's buffer), which the DOS start-up code then need not
+// clear as it clears the rest of the data; elsewhere the system gives all
+// data at zero for nothing, and the mark is empty.
+#ifndef QUILM_WRITTEN_BEFORE_READ
+#define QUILM_WRITTEN_BEFORE_READ
+#endif
+
 inline constexpr std::size_t image_block = QUILM_IMAGE_BLOCK;
 inline constexpr std::size_t terminal_block = QUILM_TERMINAL_BLOCK;
 

@@ -132,7 +132,8 @@ bool show_screen_file(const char *path, Run &run)
 	}
 	// One block serves every file, since only one is open at a time. A
 	// short read, as from a pipe, is rendered as it comes.
-	static unsigned char block[platform::image_block];
+	QUILM_WRITTEN_BEFORE_READ static unsigned char
+		block[platform::image_block];
 	ScreenRenderer renderer(standard_output, &run.attribute,
 				run.with_attributes);
 	bool read_failed = false;

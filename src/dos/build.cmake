@@ -22,6 +22,10 @@ set_target_properties(quilm PROPERTIES OUTPUT_NAME QUILM SUFFIX .COM
 # once. That leaves the heap some 38 KiB.
 target_compile_definitions(quilm_core PUBLIC QUILM_IMAGE_BLOCK=8192
 	QUILM_TERMINAL_BLOCK=4096)
+# Data written before it is read goes where the start-up code does not
+# clear it (quilm.ld).
+target_compile_definitions(quilm_core PUBLIC
+	"QUILM_WRITTEN_BEFORE_READ=__attribute__((section(\".noinit\")))")
 
 # The zip for DOS users (cpack -G ZIP): QUILM.COM, a README for them and
 # the licence, every text file in CR LF, as DOS editors read them, and the

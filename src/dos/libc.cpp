@@ -51,8 +51,8 @@ namespace {
 
 // The command line has at most 127 bytes, so at most 64 words, behind the
 // program's name.
-char command_line[128];
-char *arguments[1 + 64 + 1];
+QUILM_WRITTEN_BEFORE_READ char command_line[128];
+QUILM_WRITTEN_BEFORE_READ char *arguments[1 + 64 + 1];
 char program_name[] = "QUILM";
 
 } // namespace

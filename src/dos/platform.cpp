@@ -22,7 +22,7 @@ bool has_wildcards(const char *name)
 	return false;
 }
 
-dos::FoundFile found;
+QUILM_WRITTEN_BEFORE_READ dos::FoundFile found;
 
 // Calls take(name) for each normal file that matches the pattern, in the
 // order of the directory: find first, asked for no other kind, gives no
