@@ -64,7 +64,9 @@ char *put_cells(const unsigned char *cell, std::size_t count, int *attribute,
 // size, and the output takes as many as it has. Plain rows leave registers
 // to spare, which hold it from the start; with attributes the row takes them
 // all, and the line end is read from the output at each row instead, which
-// costs less than keeping it on the stack.
+// costs less than keeping it on the stack. The plain row stores its two
+// bytes one by one, since a C library of the program's own (DOS) leaves
+// memcpy a call.
 template <bool with_attributes>
 void render_cells(const unsigned char *cells, std::size_t count, int *attribute,
 		  Output &out)
@@ -80,7 +82,8 @@ void render_cells(const unsigned char *cells, std::size_t count, int *attribute,
 			std::memcpy(line_end, out.line_end(), sizeof ending);
 			out.commit(line_end + out.line_end_length());
 		} else {
-			std::memcpy(line_end, ending, sizeof ending);
+			line_end[0] = ending[0];
+			line_end[1] = ending[1];
 			out.commit(line_end + ending_length);
 		}
 	}

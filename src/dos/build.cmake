@@ -8,6 +8,9 @@ target_sources(quilm_core PRIVATE ${dos_dir}/platform.cpp)
 target_include_directories(quilm_core PUBLIC ${dos_dir})
 target_sources(quilm PRIVATE ${dos_dir}/start.S ${dos_dir}/libc.cpp
 	${dos_dir}/text.cpp)
+# The renderer's loop is where the time goes: it is built for speed, the
+# rest for size.
+set_source_files_properties(src/screen.cpp PROPERTIES COMPILE_OPTIONS -O2)
 # The C library's own loops must not be turned into calls of itself.
 set_source_files_properties(${dos_dir}/libc.cpp PROPERTIES
 	COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
