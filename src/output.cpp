@@ -12,10 +12,7 @@ QUILM_WRITTEN_BEFORE_READ Output standard_output(1);
 // cppcheck-suppress uninitMemberVar
 Output::Output(int fd, const char *line_end) noexcept
     : fd_(fd),
-      terminal_(platform::is_terminal(fd)), line_end_{line_end[0],
-						      line_end[0] != '\0'
-							      ? line_end[1]
-							      : '\0'},
+      terminal_(platform::is_terminal(fd)), line_end_{line_end[0], line_end[1]},
       line_end_length_(std::strlen(line_end)),
       block_(terminal_ ? terminal_block : file_block)
 {
