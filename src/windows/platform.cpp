@@ -166,8 +166,15 @@ void close_image(int file)
 	_close(file);
 }
 
+// At most 1 KiB is written at a time, as the C library's text mode wrote
+// it: Ctrl-C's handler waits for the write under way before it writes the
+// reset, and a console takes long over a large one, longer than the
+// handler waits. A file or a pipe gets blocks of 512 bytes anyway.
+constexpr std::size_t largest_write = 1024;
+
 long write_some(int fd, const char *bytes, std::size_t count)
 {
+	count = std::min(count, largest_write);
 	AcquireSRWLockExclusive(&writing);
 	if (ending) {
 		// The run is ending on Ctrl-C, whose handler writes the reset
