@@ -1,5 +1,4 @@
 // quilm: print saved text-mode screen images as text.
-#include <cstdio>
 #include <cstring>
 
 #include "attribute.h"
@@ -10,8 +9,9 @@
 
 namespace {
 
-constexpr char usage[] = "Usage:\tquilm [-a] file ...\n"
-			 "\t\t-a Use ansi codes\n";
+// Its lines, each ended with the system's line end wherever it goes.
+constexpr const char *usage[] = {"Usage:\tquilm [-a] file ...",
+				 "\t\t-a Use ansi codes"};
 
 // Clears an ANSI console and turns line wrap off. Files and pipes get it
 // exactly so, for the programs that read saved output, and so does the
@@ -26,15 +26,6 @@ constexpr char start_sequence[] = "m\x1b[=7l  \b\b\x1b[2J";
 // They leave the cursor where it stood on the erase, so the picture is put
 // at the top left by hand.
 constexpr char terminal_start_sequence[] = "\x1b[2J\x1b[H";
-
-// Keeps the picture on the screen until the user types something that is
-// not white space, or standard input ends. The rest of the line stays
-// unread. Returns false when standard input could not be read.
-bool wait_for_user()
-{
-	char reply[4];
-	return std::scanf("%1s", reply) == 1 || !std::ferror(stdin);
-}
 
 // Writes out what is left of the output and ends the run with status, or
 // with 1 after saying so if the output could not be written.
@@ -54,24 +45,27 @@ int main(int argc, char *argv[])
 {
 	int count = 0;
 	char **args = platform::arguments(argc, argv, &count);
+	Run run;
 	if (count > 0 && std::strcmp(args[0], "-a") == 0) {
-		++ansi_mode;
+		run.with_attributes = true;
 		--count;
 		++args;
 	}
 	if (count == 0) {
-		std::fputs(usage, stderr);
+		for (const char *line : usage)
+			platform::write_message(line, nullptr);
 		return 1;
 	}
 	Output &out = standard_output;
 	// Asked for, the usage is what the run shows, and no failure.
 	if (platform::asks_for_usage(args[0])) {
-		out.put(usage);
+		for (const char *line : usage)
+			out.put_line(line);
 		return finish(out, 0);
 	}
 	char **const files = platform::expand_wildcards(args, &count);
 
-	if (ansi_mode) {
+	if (run.with_attributes) {
 		if (out.terminal()) {
 			platform::enable_escape_sequences();
 			out.put(platform::terminal_takes_start_sequence()
@@ -85,15 +79,15 @@ int main(int argc, char *argv[])
 	// Once output has failed, nothing more can be shown: no further file
 	// is opened and there is no picture to wait over.
 	for (int i = 0; i < count && !out.failed(); ++i) {
-		if (!show_screen_file(files[i]))
+		if (!show_screen_file(files[i], run))
 			status = 1;
 	}
-	if (ansi_mode && !out.failed()) {
+	if (run.with_attributes && !out.failed()) {
 		out.put(reset_sequence);
 		// The whole picture is out before the wait, so that a run
 		// interrupted there leaves all of it in a file.
 		out.flush();
-		if (!out.failed() && !wait_for_user()) {
+		if (!out.failed() && !platform::wait_for_user()) {
 			report("Can't read", "standard input");
 			status = 1;
 		}

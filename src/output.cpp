@@ -4,13 +4,16 @@
 
 #include "platform.h"
 
-// Descriptor 1 is standard output on every system quilm runs on.
-Output standard_output(1);
+// Descriptor 1 is standard output on every system quilm runs on. The
+// constructor sets every member that is read before it is written.
+QUILM_WRITTEN_BEFORE_READ Output standard_output(1);
 
 // The buffer is written before it is read, so it is left as it is.
 // cppcheck-suppress uninitMemberVar
-Output::Output(int fd) noexcept
-    : fd_(fd), terminal_(platform::is_terminal(fd)),
+Output::Output(int fd, const char *line_end) noexcept
+    : fd_(fd),
+      terminal_(platform::is_terminal(fd)), line_end_{line_end[0], line_end[1]},
+      line_end_length_(std::strlen(line_end)),
       block_(terminal_ ? terminal_block : file_block)
 {
 }
@@ -32,12 +35,19 @@ void Output::put(const char *text)
 	commit(space() + length);
 }
 
+void Output::put_line(const char *text)
+{
+	put(text);
+	char *const next = space();
+	next[0] = line_end_[0];
+	next[1] = line_end_[1];
+	commit(next + line_end_length_);
+}
+
 void Output::flush()
 {
 	write_out(buffer_, pending_);
 	pending_ = 0;
-	if (!failed_ && !platform::write_held_back(fd_))
-		failed_ = true;
 }
 
 void Output::write_out(const char *bytes, std::size_t count)

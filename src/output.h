@@ -1,5 +1,6 @@
 // Standard output as quilm writes it: one buffer, emptied straight onto the
-// descriptor.
+// descriptor. Every byte that reaches the descriptor is made here, the line
+// ends included, so that the system writes them as they are.
 #ifndef QUILM_OUTPUT_H
 #define QUILM_OUTPUT_H
 
@@ -22,8 +23,10 @@ public:
 	// What space() always has room for.
 	static constexpr std::size_t room = 1024;
 
-	// Writes to the open descriptor fd, which may also be closed.
-	explicit Output(int fd) noexcept;
+	// Writes to the open descriptor fd, which may also be closed, ending
+	// lines with line_end, of one or two bytes.
+	explicit Output(int fd,
+			const char *line_end = platform::line_end()) noexcept;
 	Output(const Output &) = delete;
 	Output &operator=(const Output &) = delete;
 
@@ -40,8 +43,15 @@ public:
 			write_blocks();
 	}
 
+	// The line end, two bytes of which are always stored at next, for a
+	// store of fixed size; it takes line_end_length() of them.
+	const char *line_end() const { return line_end_; }
+	std::size_t line_end_length() const { return line_end_length_; }
+
 	// Text of at most room bytes.
 	void put(const char *text);
+	// Text of at most room - 2 bytes, and the line end.
+	void put_line(const char *text);
 
 	// Writes everything pending now.
 	void flush();
@@ -59,6 +69,8 @@ private:
 
 	int fd_;
 	bool terminal_;
+	char line_end_[2];
+	std::size_t line_end_length_;
 	std::size_t block_;
 	std::size_t pending_ = 0;
 	bool failed_ = false;

@@ -21,6 +21,14 @@ namespace platform {
 #ifndef QUILM_TERMINAL_BLOCK
 #define QUILM_TERMINAL_BLOCK 65536
 #endif
+// Marks the large objects that are written before they are read (the image
+// block, the output's buffer), which the DOS start-up code then need not
+// clear as it clears the rest of the data; elsewhere the system gives all
+// data at zero for nothing, and the mark is empty.
+#ifndef QUILM_WRITTEN_BEFORE_READ
+#define QUILM_WRITTEN_BEFORE_READ
+#endif
+
 inline constexpr std::size_t image_block = QUILM_IMAGE_BLOCK;
 inline constexpr std::size_t terminal_block = QUILM_TERMINAL_BLOCK;
 
@@ -49,16 +57,10 @@ long read_image(int file, unsigned char *buffer, std::size_t size);
 
 void close_image(int file);
 
-// Writes at most count bytes to the descriptor fd, as its system writes a
-// text stream there; returns how many of the bytes were taken, or -1 on a
-// failure. An interrupted write that took nothing is tried again.
+// Writes at most count bytes, at least one, to the descriptor fd as they
+// are; returns how many of the bytes were taken, or -1 on a failure. An
+// interrupted write that took nothing is tried again.
 long write_some(int fd, const char *bytes, std::size_t count);
-
-// Writes out what write_some has taken for fd but holds back, as DOS
-// does for a file: there the bytes are collected, CR LFs and all, into
-// blocks of 512 bytes, as DOS's C libraries write a file. Returns false
-// when that write fails. Elsewhere nothing is held back.
-bool write_held_back(int fd);
 
 // Whether fd is a terminal or a console, not a file, a pipe or a device
 // such as the null device.
@@ -81,8 +83,18 @@ void enable_escape_sequences();
 // them accordingly.
 bool names_are_utf8() noexcept;
 
-// Writes "what subject", in UTF-8, and a line end to standard error, in a
-// form the terminal there shows readably.
+// The end of a line in the system's text files, the bytes written after
+// every row and every message: "\n", or "\r\n" on Windows and DOS.
+const char *line_end() noexcept;
+
+// Keeps the picture on the screen until the user types something that is
+// not white space, or standard input ends. The rest of the line stays
+// unread. Returns false when standard input could not be read.
+bool wait_for_user();
+
+// Writes "what subject", or what alone when subject is null, in UTF-8,
+// and the line end to standard error, in a form the terminal there shows
+// readably.
 void write_message(const char *what, const char *subject);
 
 } // namespace platform

@@ -8,8 +8,6 @@
 #include "message.h"
 #include "platform.h"
 
-int ansi_mode = 0;
-
 namespace {
 
 constexpr std::size_t row_cells = ScreenRenderer::row_cells;
@@ -62,24 +60,37 @@ char *put_cells(const unsigned char *cell, std::size_t count, int *attribute,
 	return line_end;
 }
 
+// The line end is stored as two bytes whatever its length, a store of fixed
+// size, and the output takes as many as it has. Plain rows leave registers
+// to spare, which hold it from the start; with attributes the row takes them
+// all, and the line end is read from the output at each row instead, which
+// costs less than keeping it on the stack. The plain row stores its two
+// bytes one by one, since a C library of the program's own (DOS) leaves
+// memcpy a call.
 template <bool with_attributes>
 void render_cells(const unsigned char *cells, std::size_t count, int *attribute,
 		  Output &out)
 {
+	char ending[2];
+	std::memcpy(ending, out.line_end(), sizeof ending);
+	const std::size_t ending_length = out.line_end_length();
 	for (std::size_t rows = count / row_cells; rows > 0;
 	     --rows, cells += row_bytes) {
-		char *line_end = put_cells<with_attributes>(
+		char *const line_end = put_cells<with_attributes>(
 			cells, row_cells, attribute, out.space());
-		*line_end++ = '\n';
-		out.commit(line_end);
+		if constexpr (with_attributes) {
+			std::memcpy(line_end, out.line_end(), sizeof ending);
+			out.commit(line_end + out.line_end_length());
+		} else {
+			line_end[0] = ending[0];
+			line_end[1] = ending[1];
+			out.commit(line_end + ending_length);
+		}
 	}
 	if (count % row_cells > 0)
 		out.commit(put_cells<with_attributes>(cells, count % row_cells,
 						      attribute, out.space()));
 }
-
-// The attribute in force on the console, from the first file to the last.
-int console_attribute = normal_attribute;
 
 } // namespace
 
@@ -115,7 +126,7 @@ void ScreenRenderer::finish()
 	row_filled_ = 0;
 }
 
-bool show_screen_file(const char *path)
+bool show_screen_file(const char *path, Run &run)
 {
 	const int file = platform::open_image(path);
 	if (file < 0) {
@@ -124,9 +135,10 @@ bool show_screen_file(const char *path)
 	}
 	// One block serves every file, since only one is open at a time. A
 	// short read, as from a pipe, is rendered as it comes.
-	static unsigned char block[platform::image_block];
-	ScreenRenderer renderer(standard_output, &console_attribute,
-				ansi_mode != 0);
+	QUILM_WRITTEN_BEFORE_READ static unsigned char
+		block[platform::image_block];
+	ScreenRenderer renderer(standard_output, &run.attribute,
+				run.with_attributes);
 	bool read_failed = false;
 	while (!standard_output.failed()) {
 		const long count =

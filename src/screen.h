@@ -4,7 +4,7 @@
 // character and its attribute, 80 cells to a row, rows from the top, with no
 // header. Every complete row becomes one line; an incomplete last row is
 // rendered as far as it goes, without a line end, and an odd last byte is
-// ignored.
+// ignored. A line ends with the output's line end.
 #ifndef QUILM_SCREEN_H
 #define QUILM_SCREEN_H
 
@@ -12,10 +12,6 @@
 
 #include "attribute.h"
 #include "output.h"
-
-// Non-zero when escape sequences for the cell attributes are to be written.
-// Set once by the command line, before the first file.
-extern int ansi_mode;
 
 // The attribute in force on the console when a run begins: light grey on
 // black.
@@ -33,9 +29,9 @@ public:
 	static constexpr std::size_t row_cells = 80;
 	static constexpr std::size_t row_bytes = 2 * row_cells;
 	// The longest line a row can make: each of its cells after a change of
-	// attribute, and the line end.
+	// attribute, and the two bytes stored for the line end.
 	static constexpr std::size_t longest_line =
-		row_cells * (1 + longest_attribute_sequence) + 1;
+		row_cells * (1 + longest_attribute_sequence) + 2;
 
 	ScreenRenderer(Output &out, int *attribute, bool with_attributes);
 
@@ -59,11 +55,18 @@ private:
 	std::size_t row_filled_ = 0;
 };
 
-// Renders the screen image file at path onto standard output. The attribute
-// in force carries over from one call to the next, as it does on the
-// console. Returns false, after saying so on standard error, when the file
-// cannot be opened or read to its end. Reading stops early once writing
-// standard output has failed.
-bool show_screen_file(const char *path);
+// What a run carries from one file to the next: whether it writes the
+// attributes, and the attribute in force on the console, which carries
+// over from one file to the next on purpose, as it does on the console.
+struct Run {
+	bool with_attributes = false;
+	int attribute = normal_attribute;
+};
+
+// Renders the screen image file at path onto standard output, as the run
+// is so far. Returns false, after saying so on standard error, when the
+// file cannot be opened or read to its end. Reading stops early once
+// writing standard output has failed.
+bool show_screen_file(const char *path, Run &run);
 
 #endif

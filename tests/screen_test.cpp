@@ -56,12 +56,13 @@ struct Rendering {
 };
 
 Rendering render(const std::string &image, bool with_attributes,
-		 std::size_t chunk = 65536, int attribute = normal_attribute)
+		 std::size_t chunk = 65536, int attribute = normal_attribute,
+		 const char *line_end = "\n")
 {
 	const Capture capture;
 	Rendering rendering;
 	{
-		Output out(capture.fd());
+		Output out(capture.fd(), line_end);
 		ScreenRenderer renderer(out, &attribute, with_attributes);
 		for (std::size_t at = 0; at < image.size(); at += chunk) {
 			const std::string piece = image.substr(at, chunk);
@@ -98,6 +99,29 @@ TEST_P(Renderer, PiecesOfAnySize)
 		EXPECT_EQ(render(image, with_attributes, chunk).text, expected)
 			<< chunk << " bytes a piece";
 	}
+}
+
+// The output's line end ends every complete row, whatever the system's:
+// two bytes of CR LF where they are asked for, with a blank row, a row
+// that ends in an attribute change and an incomplete last row, which has
+// none.
+TEST_P(Renderer, LinesEndWithTheOutputsLineEnd)
+{
+	const std::string image = row("", 0x07) + row("a", 0x07) +
+				  cells(std::string(79, ' ') + "b", 0x07) +
+				  row("c ", 0x70) + cells("d", 0x07);
+	const bool with_attributes = GetParam();
+	const std::string expected =
+		with_attributes
+			? "\r\na\r\n" + std::string(79, ' ') +
+				  "b\r\n" RESET REVERSE "c\r\n" RESET "d"
+			: "\r\na\r\n" + std::string(79, ' ') + "b\r\nc\r\nd";
+	for (const std::size_t chunk : {1UL, 161UL, 65536UL})
+		EXPECT_EQ(render(image, with_attributes, chunk,
+				 normal_attribute, "\r\n")
+				  .text,
+			  expected)
+			<< chunk << " bytes a piece";
 }
 
 // Only with attributes can a line be longer than an output block: a row

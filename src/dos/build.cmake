@@ -8,6 +8,11 @@ target_sources(quilm_core PRIVATE ${dos_dir}/platform.cpp)
 target_include_directories(quilm_core PUBLIC ${dos_dir})
 target_sources(quilm PRIVATE ${dos_dir}/start.S ${dos_dir}/libc.cpp
 	${dos_dir}/text.cpp)
+# The renderer's loop is where the time goes: it is built for speed, the
+# rest for size. Small functions stay calls there, which keeps the file
+# within its 8 KiB and costs the loop nothing (bench/dos/run).
+set_source_files_properties(src/screen.cpp PROPERTIES
+	COMPILE_OPTIONS "-O2;-fno-inline-small-functions")
 # The C library's own loops must not be turned into calls of itself.
 set_source_files_properties(${dos_dir}/libc.cpp PROPERTIES
 	COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
@@ -25,6 +30,10 @@ set_target_properties(quilm PROPERTIES OUTPUT_NAME QUILM SUFFIX .COM
 # once. That leaves the heap some 38 KiB.
 target_compile_definitions(quilm_core PUBLIC QUILM_IMAGE_BLOCK=8192
 	QUILM_TERMINAL_BLOCK=4096)
+# Data written before it is read goes where the start-up code does not
+# clear it (quilm.ld).
+target_compile_definitions(quilm_core PUBLIC
+	"QUILM_WRITTEN_BEFORE_READ=__attribute__((section(\".noinit\")))")
 
 # The zip for DOS users (cpack -G ZIP): QUILM.COM, a README for them and
 # the licence, every text file in CR LF, as DOS editors read them, and the

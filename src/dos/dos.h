@@ -8,7 +8,6 @@
 #ifndef QUILM_DOS_H
 #define QUILM_DOS_H
 
-#include <cstddef>
 #include <cstdint>
 
 namespace dos {
@@ -172,10 +171,10 @@ inline int cursor_column(std::uint8_t page)
 	return dx & 0xFF;
 }
 
-// Writes count bytes to handle as a DOS text stream: each LF as CR LF,
-// every other byte as it is. Returns how many of the bytes were taken, or
-// -1 when the first of them could not be written. (libc.cpp)
-long write_text(Handle handle, const char *bytes, std::size_t count);
+// Reads standard input as a DOS text stream up to the first byte that is
+// not white space, as scanf("%1s") does. Returns false when standard input
+// could not be read. (libc.cpp)
+bool wait_for_word();
 
 // Lets Ctrl-C and Ctrl-Break put the console back to normal text before
 // DOS ends the program (start.S).

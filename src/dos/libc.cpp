@@ -1,17 +1,41 @@
 // The few pieces of a C library that QUILM.COM needs, written for it: the
 // command line, the memory and string functions the compiler and quilm
-// call, a heap that only grows, the text streams of standard input and
-// standard error, and the one formatted read of the wait. What needs no
-// DOS is in text.cpp, where the host's tests reach it.
-#include <algorithm>
+// call, a heap that only grows, standard input as a text stream, and the
+// one formatted read of the wait. What needs no DOS is in text.cpp, where
+// the host's tests reach it.
+//
+// Each function is declared here as this library has it, not taken from
+// the headers of the compiler's C library, which describe that library.
+// The core reaches the memory and string functions and the heap through
+// those headers by their C names alone, which is all the link matches, and
+// their arguments are the standard ones; it reads standard input through
+// the platform, so that there is no FILE, whose layout is that library's.
+//
+// The edges this library leaves out, since quilm cannot reach them:
+// - memcpy, memmove and memset count in CX, the low half of the count: a
+//   count of 64 KiB or more, which cannot fit the one segment, is never
+//   asked for.
+// - malloc(0) gives the place the next block will have; quilm asks for
+//   names and a list with a null pointer at its end, never for nothing.
+// - The compiler keeps values in the upper halves of the 32-bit registers
+//   across int 21h: DOS, its drivers and DOSBox are 16-bit code that
+//   leaves them as they were.
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "dos.h"
 #include "text.h"
+
+extern "C" {
+void *memcpy(void *to, const void *from, std::size_t count);
+void *memmove(void *to, const void *from, std::size_t count);
+void *memset(void *to, int byte, std::size_t count);
+std::size_t strlen(const char *text);
+int strcmp(const char *left, const char *right);
+void *malloc(std::size_t size);
+void free(void *block);
+}
 
 // From the linker script and the start-up code.
 extern "C" {
@@ -27,8 +51,8 @@ namespace {
 
 // The command line has at most 127 bytes, so at most 64 words, behind the
 // program's name.
-char command_line[128];
-char *arguments[1 + 64 + 1];
+QUILM_WRITTEN_BEFORE_READ char command_line[128];
+QUILM_WRITTEN_BEFORE_READ char *arguments[1 + 64 + 1];
 char program_name[] = "QUILM";
 
 } // namespace
@@ -37,8 +61,9 @@ char program_name[] = "QUILM";
 // prefix.
 extern "C" void read_command_line()
 {
-	const std::size_t length = std::min<std::size_t>(command_tail[0], 127);
-	std::memcpy(command_line, command_tail + 1, length);
+	const std::size_t length =
+		command_tail[0] < 127 ? command_tail[0] : 127;
+	memcpy(command_line, command_tail + 1, length);
 	arguments[0] = program_name;
 	program_argc = 1 + dos::split_command_line(command_line, length,
 						   arguments + 1, 64);
@@ -134,100 +159,55 @@ extern "C" void free(void *block)
 	}
 }
 
-long dos::write_text(Handle handle, const char *bytes, std::size_t count)
-{
-	// A write of nothing would cut a file short where it stands.
-	if (count == 0)
-		return 0;
-	// What does not fit, translated, is left to the caller's next call.
-	static char translated[1024];
-	std::size_t length = 0;
-	const std::size_t taken = translate_line_ends(
-		bytes, count, translated, sizeof translated, &length);
-	const Result written =
-		write(handle, translated, static_cast<std::uint16_t>(length));
-	if (written.failed)
-		return -1;
-	if (written.value == length)
-		return static_cast<long>(taken);
-	// A full disk takes fewer.
-	const std::size_t whole =
-		whole_bytes(std::string_view(bytes, taken), written.value);
-	return whole > 0 ? static_cast<long>(whole) : -1;
-}
-
-// Standard input and standard error as text streams. Of the C library's
-// FILE only the one flag of a failure is used.
 namespace {
-
-FILE input_file;
-FILE error_file;
-constexpr int failed_flag = 1;
-
-dos::Handle handle_of(const FILE *stream)
-{
-	return stream == &error_file ? 2 : 0;
-}
 
 // Standard input is read a buffer at a time, as C libraries read it: on
 // the console that is a typed line, ended by Enter, which DOS shows while
 // it is typed and lets the user mend; DOSBox would otherwise end a read of
 // one byte at the first key.
-int read_standard_input(unsigned char *byte)
+struct LineBuffer {
+	unsigned char bytes[128]; // what one line of DOS holds
+	std::uint16_t filled;
+	std::uint16_t next;
+};
+
+LineBuffer input_line;
+
+int read_standard_input(void *context, unsigned char *byte)
 {
-	static unsigned char buffer[128]; // what one line of DOS holds
-	static std::uint16_t filled = 0;
-	static std::uint16_t next = 0;
-	if (next == filled) {
-		const dos::Result result = dos::read(0, buffer, sizeof buffer);
+	auto &line = *static_cast<LineBuffer *>(context);
+	if (line.next == line.filled) {
+		const dos::Result result =
+			dos::read(0, line.bytes, sizeof line.bytes);
 		if (result.failed)
 			return -1;
-		filled = result.value;
-		next = 0;
-		if (filled == 0)
+		line.filled = result.value;
+		line.next = 0;
+		if (line.filled == 0)
 			return 0;
 	}
-	*byte = buffer[next++];
+	*byte = line.bytes[line.next++];
 	return 1;
 }
 
-dos::TextInput standard_input(read_standard_input);
+dos::TextInput standard_input(read_standard_input, &input_line);
 
-} // namespace
-
-extern "C" {
-FILE *stdin = &input_file;
-FILE *stderr = &error_file;
-}
-
-extern "C" int ferror(FILE *stream)
-{
-	if (stream == &input_file && standard_input.failed())
-		return 1;
-	return stream->_flags & failed_flag;
-}
-
-extern "C" int fputs(const char *text, FILE *stream)
-{
-	const std::size_t length = std::strlen(text);
-	std::size_t done = 0;
-	while (done < length) {
-		const long written = dos::write_text(
-			handle_of(stream), text + done, length - done);
-		if (written <= 0) {
-			stream->_flags |= failed_flag;
-			return EOF;
-		}
-		done += static_cast<std::size_t>(written);
-	}
-	return 0;
-}
-
-extern "C" int scanf(const char *format, ...)
+// The wait's formatted read, on standard input. scan takes the words as
+// a va_list, which only a variadic function makes.
+// NOLINTNEXTLINE(cert-dcl50-cpp)
+int scan_input(const char *format, ...)
 {
 	std::va_list words;
 	va_start(words, format);
 	const int stored = dos::scan(standard_input, format, words);
 	va_end(words);
 	return stored;
+}
+
+} // namespace
+
+bool dos::wait_for_word()
+{
+	char reply[4];
+	return scan_input("%1s", reply) == 1 || !standard_input.failed();
 }

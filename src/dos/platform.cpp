@@ -1,7 +1,7 @@
 // The platform on DOS: QUILM.COM, a .COM program in one segment of 64 KiB
-// (see dos/). The command line leaves wildcards to the program, names are
-// bytes in the DOS code page, standard output and standard error are text
-// streams, which write LF as CR LF, and the console takes escape
+// (see this folder). The command line leaves wildcards to the program, names
+// are bytes in the DOS code page, standard output and standard error get the
+// bytes as they are, the CR LFs made by quilm, and the console takes escape
 // sequences through its ANSI driver.
 #include "platform.h"
 
@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "dos.h"
-#include "output.h"
 #include "text.h"
 
 namespace platform {
@@ -23,13 +22,7 @@ bool has_wildcards(const char *name)
 	return false;
 }
 
-dos::FoundFile found;
-
-// A block of output to a file, translated, and what is taken of it. A block
-// of the output translates to twice its size at most.
-char held[Output::file_block];
-std::size_t held_length = 0;
-char translated[2 * Output::file_block];
+QUILM_WRITTEN_BEFORE_READ dos::FoundFile found;
 
 // Calls take(name) for each normal file that matches the pattern, in the
 // order of the directory: find first, asked for no other kind, gives no
@@ -68,6 +61,28 @@ char *path_of(const char *pattern, const char *name)
 	return path;
 }
 
+// One call of DOS's write, which takes less than 64 KiB.
+long write_handle(dos::Handle handle, const char *bytes, std::size_t count)
+{
+	const dos::Result written = dos::write(
+		handle, bytes,
+		static_cast<std::uint16_t>(count < 0xFFFF ? count : 0xFFFF));
+	return written.failed ? -1 : written.value;
+}
+
+// Whether standard output or standard error (quilm writes no other
+// handle) is the console, asked of DOS at its first write only: the
+// handles stay where they are for the whole run.
+bool writes_to_console(int fd)
+{
+	enum : std::uint8_t { not_asked, other, console };
+	static std::uint8_t known[3];
+	std::uint8_t &handle = known[static_cast<std::size_t>(fd)];
+	if (handle == not_asked)
+		handle = is_terminal(fd) ? console : other;
+	return handle == console;
+}
+
 // The console's rows, followed through what reaches it: a row that fills
 // every column gets no line end where the console has ended it by
 // wrapping. The BIOS gives the console's width and the page it shows once,
@@ -101,8 +116,7 @@ long write_console(dos::Handle handle, const char *bytes, std::size_t count)
 			done += left_out;
 			continue;
 		}
-		const long written =
-			dos::write_text(handle, bytes + done, part);
+		const long written = write_handle(handle, bytes + done, part);
 		if (written <= 0)
 			return done > 0 ? static_cast<long>(done) : -1;
 		done += static_cast<std::size_t>(written);
@@ -173,44 +187,32 @@ void close_image(int file)
 	dos::close(static_cast<dos::Handle>(file));
 }
 
-// The console gets every write as it comes, but for the line ends that
-// its wrap has made already. A file, or a device that is no
-// console, gets blocks of 512 bytes as DOS's C libraries write them, which
-// translate a LF into CR LF as it goes into the block: the output's blocks
-// are translated and collected here until one is full.
+// A file gets the output's blocks of 512 bytes, and the console its larger
+// ones, each in one call, but for the line ends that the console's wrap
+// has made already.
 long write_some(int fd, const char *bytes, std::size_t count)
 {
 	const auto handle = static_cast<dos::Handle>(fd);
-	if (is_terminal(fd))
-		return write_console(handle, bytes, count);
-	std::size_t length = 0;
-	const std::size_t taken = dos::translate_line_ends(
-		bytes, count < Output::file_block ? count : Output::file_block,
-		translated, sizeof translated, &length);
-	for (std::size_t copied = 0; copied < length;) {
-		const std::size_t room = sizeof held - held_length;
-		const std::size_t part =
-			length - copied < room ? length - copied : room;
-		std::memcpy(held + held_length, translated + copied, part);
-		held_length += part;
-		copied += part;
-		if (held_length == sizeof held && !write_held_back(fd))
-			return -1;
-	}
-	return static_cast<long>(taken);
+	return writes_to_console(fd) ? write_console(handle, bytes, count)
+				     : write_handle(handle, bytes, count);
 }
 
-bool write_held_back(int fd)
+namespace {
+
+// A write of nothing would cut a file short where it stands: count may be
+// 0, and then nothing is written.
+bool write_all(int fd, const char *bytes, std::size_t count)
 {
-	if (held_length == 0)
-		return true;
-	const dos::Result written =
-		dos::write(static_cast<dos::Handle>(fd), held,
-			   static_cast<std::uint16_t>(held_length));
-	const bool whole = !written.failed && written.value == held_length;
-	held_length = 0;
-	return whole;
+	for (std::size_t done = 0; done < count;) {
+		const long written = write_some(fd, bytes + done, count - done);
+		if (written <= 0)
+			return false;
+		done += static_cast<std::size_t>(written);
+	}
+	return true;
 }
+
+} // namespace
 
 // The console is the device that device information marks as standard
 // input's or standard output's console; NUL, a printer or a serial port is
@@ -234,18 +236,45 @@ bool names_are_utf8() noexcept
 	return false;
 }
 
+const char *line_end() noexcept
+{
+	return "\r\n";
+}
+
 void enable_escape_sequences()
 {
 	dos::catch_ctrl_c();
 }
 
+bool wait_for_user()
+{
+	return dos::wait_for_word();
+}
+
+// A message is a line of text, and a LF within it, which only a name can
+// bring, is a line end too, as DOS writes standard error.
 void write_message(const char *what, const char *subject)
 {
-	// Each part, a name of the command line's 127 bytes at most, is
-	// written whole, and a message that fails has nowhere to be told.
-	const char *const parts[] = {what, " ", subject, "\n"};
-	for (const char *part : parts)
-		dos::write_text(2, part, std::strlen(part));
+	const char *const parts[] = {what, subject == nullptr ? "" : " ",
+				     subject == nullptr ? "" : subject, "\n"};
+	for (const char *part : parts) {
+		while (*part != '\0') {
+			const char *stop = part;
+			while (*stop != '\0' && *stop != '\n')
+				++stop;
+			// Text up to a LF, or the LF alone as the line end.
+			const bool at_line_end = stop == part;
+			const char *const bytes =
+				at_line_end ? line_end() : part;
+			const std::size_t length =
+				at_line_end
+					? 2
+					: static_cast<std::size_t>(stop - part);
+			if (!write_all(2, bytes, length))
+				return;
+			part = at_line_end ? part + 1 : stop;
+		}
+	}
 }
 
 } // namespace platform

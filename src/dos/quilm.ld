@@ -35,16 +35,24 @@ SECTIONS
 	}
 	__file_end = .;
 	/* The data that starts at zero takes no room in the file; the
-	 * start-up code clears it. The heap follows it. */
-	.bss (NOLOAD) : {
+	 * start-up code clears it, in double words. */
+	.bss (NOLOAD) : ALIGN(4) {
 		__bss_start = .;
 		*(.bss .bss.*)
 		*(COMMON)
 		. = ALIGN(4);
 		__bss_end = .;
 	}
-	heap_start = __bss_end;
-	stack_floor = __bss_end + stack_size;
+	/* The data written before it is read (QUILM_WRITTEN_BEFORE_READ), which
+	 * no one clears: the image block and the output's buffer, most of the
+	 * data. The heap follows it. */
+	.noinit __bss_end (NOLOAD) : {
+		*(.noinit .noinit.*)
+		. = ALIGN(4);
+		__noinit_end = .;
+	}
+	heap_start = __noinit_end;
+	stack_floor = __noinit_end + stack_size;
 	/DISCARD/ : {
 		*(.comment)
 		*(.note .note.*)

@@ -53,11 +53,12 @@ _start:
 	testw	$0xf000, %ax		# none set: a 286
 	jz	no_386
 	movzwl	%sp, %esp		# the code addresses the stack through ESP
-	movw	$__bss_start, %di	# zero the data that starts at zero
-	movw	$__bss_end, %cx
-	subw	%di, %cx
-	xorb	%al, %al
-	rep stosb
+	movw	$__bss_start, %di	# zero the data that starts at zero,
+	movw	$__bss_end, %cx		# in double words: quilm.ld aligns
+	subw	%di, %cx		# its start and its end
+	shrw	$2, %cx
+	xorl	%eax, %eax
+	rep stosl
 	movw	%sp, stack_top		# the heap grows up to the stack's room
 	movw	$__init_array_start, %si # run the static constructors
 1:	cmpw	$__init_array_end, %si

@@ -50,34 +50,6 @@ std::size_t folder_length(const char *pattern)
 	return length;
 }
 
-std::size_t translate_line_ends(const char *bytes, std::size_t count, char *out,
-				std::size_t room, std::size_t *length)
-{
-	std::size_t taken = 0;
-	std::size_t made = 0;
-	for (; taken < count; ++taken) {
-		const bool line_end = bytes[taken] == '\n';
-		if (made + (line_end ? 2 : 1) > room)
-			break;
-		if (line_end)
-			out[made++] = '\r';
-		out[made++] = bytes[taken];
-	}
-	*length = made;
-	return taken;
-}
-
-std::size_t whole_bytes(std::string_view taken, std::size_t written)
-{
-	std::size_t whole = 0;
-	for (std::size_t out = 0; whole < taken.size(); ++whole) {
-		out += taken[whole] == '\n' ? 2 : 1;
-		if (out > written)
-			break;
-	}
-	return whole;
-}
-
 void ConsoleRows::follow(char byte)
 {
 	switch (escape_) {
@@ -170,7 +142,7 @@ int TextInput::next_byte()
 	if (ended_)
 		return end_of_input;
 	unsigned char byte = 0;
-	const int result = read_(&byte);
+	const int result = read_(context_, &byte);
 	if (result <= 0 || byte == 0x1A) {
 		failed_ = result < 0;
 		ended_ = true;

@@ -6,7 +6,6 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 namespace dos {
 
@@ -20,16 +19,6 @@ int split_command_line(char *line, std::size_t length, char **words, int room);
 // The length of the drive and directory at the front of a pattern, up to
 // its last \, / or :, which find first leaves out of the names it finds.
 std::size_t folder_length(const char *pattern);
-
-// Copies bytes to out as a text stream writes them, each LF as CR LF, as
-// far as both count and room allow without parting a CR LF. Returns how
-// many of the bytes it took; *length is what it wrote.
-std::size_t translate_line_ends(const char *bytes, std::size_t count, char *out,
-				std::size_t room, std::size_t *length);
-
-// Of the bytes taken, how many went out whole when only written bytes of
-// their translation did: a LF is whole with its CR.
-std::size_t whole_bytes(std::string_view taken, std::size_t written);
 
 // The rows of the console as the bytes written to it fill them. A console
 // whose driver keeps line wrap on, as DOSBox's do whatever ESC[=7l asks,
@@ -82,11 +71,14 @@ private:
 // and the byte 1A (Ctrl-Z) ends the input.
 class TextInput {
 public:
-	// Reads one byte into *byte: 1 when it did, 0 at the end of the
-	// input, -1 on an error.
-	using ReadByte = int (*)(unsigned char *byte);
+	// Reads one byte of the input that context stands for into *byte:
+	// 1 when it did, 0 at the end of the input, -1 on an error.
+	using ReadByte = int (*)(void *context, unsigned char *byte);
 
-	constexpr explicit TextInput(ReadByte read) : read_(read) {}
+	constexpr TextInput(ReadByte read, void *context)
+	    : read_(read), context_(context)
+	{
+	}
 
 	// The next byte, or -1 at the end or after an error.
 	int get();
@@ -99,6 +91,7 @@ private:
 	int next_byte();
 
 	ReadByte read_;
+	void *context_;
 	int ahead_ = -1;    // given back by unget()
 	int after_cr_ = -1; // read to see whether a CR ends a line
 	bool ended_ = false;

@@ -69,11 +69,6 @@ long write_some(int fd, const char *bytes, std::size_t count)
 	}
 }
 
-bool write_held_back(int /*fd*/)
-{
-	return true;
-}
-
 bool is_terminal(int fd) noexcept
 {
 	return isatty(fd) != 0;
@@ -155,9 +150,23 @@ bool names_are_utf8() noexcept
 	return true;
 }
 
+const char *line_end() noexcept
+{
+	return "\n";
+}
+
+bool wait_for_user()
+{
+	char reply[4];
+	return std::scanf("%1s", reply) == 1 || !std::ferror(stdin);
+}
+
 void write_message(const char *what, const char *subject)
 {
-	std::fprintf(stderr, "%s %s\n", what, subject);
+	if (subject == nullptr)
+		std::fprintf(stderr, "%s\n", what);
+	else
+		std::fprintf(stderr, "%s %s\n", what, subject);
 }
 
 } // namespace platform

@@ -1,7 +1,7 @@
 // The platform on Windows: the shell leaves wildcards to the program (see
-// wildcards.cpp), names are UTF-16, standard output and standard
-// error are the C library's text streams, which write LF as CR LF, and a
-// console interprets escape sequences only when asked to.
+// wildcards.cpp), names are UTF-16, standard output and standard error are
+// written as binary, the CR LFs made by quilm, and a console interprets
+// escape sequences only when asked to.
 #include "platform.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -120,6 +120,11 @@ char **lasting_names(const std::vector<std::string> &names, int *count)
 
 char **arguments(int argc, char *argv[], int *count)
 {
+	// quilm makes every byte of its output, line ends included, so the C
+	// library is not to turn LF into CR LF behind it. This is the first
+	// call of a run, before anything is written.
+	_setmode(1, _O_BINARY);
+	_setmode(2, _O_BINARY);
 	// The C library's argv holds the names in the ANSI code page, which
 	// cannot spell every name; the wide command line can.
 	int wide_count = 0;
@@ -178,19 +183,19 @@ void close_image(int file)
 	_close(file);
 }
 
-// Standard output is in text mode, so the C library writes every LF as
-// CR LF and counts the bytes it was given.
+// At most 1 KiB is written at a time, as the C library's text mode wrote
+// it: Ctrl-C's handler waits for the write under way before it writes the
+// reset, and a console takes long over a large one, longer than the
+// handler waits. A file or a pipe gets blocks of 512 bytes anyway.
+constexpr std::size_t largest_write = 1024;
+
 long write_some(int fd, const char *bytes, std::size_t count)
 {
+	count = std::min(count, largest_write);
 	start_writing();
 	const long written = _write(fd, bytes, static_cast<unsigned>(count));
 	stop_writing();
 	return written;
-}
-
-bool write_held_back(int /*fd*/)
-{
-	return true;
 }
 
 // The null device is a character device too, but no console.
@@ -212,6 +217,11 @@ bool names_are_utf8() noexcept
 	return true;
 }
 
+const char *line_end() noexcept
+{
+	return "\r\n";
+}
+
 void enable_escape_sequences()
 {
 	const HANDLE handle = handle_of(1);
@@ -228,15 +238,28 @@ void enable_escape_sequences()
 	SetConsoleCtrlHandler(reset_before_ending, TRUE);
 }
 
+bool wait_for_user()
+{
+	char reply[4];
+	return std::scanf("%1s", reply) == 1 || !std::ferror(stdin);
+}
+
 void write_message(const char *what, const char *subject)
 {
+	// A message is a line of text, and a LF within it, which only a name
+	// can bring, is a line end too, as the C library writes text.
+	std::string line = subject == nullptr
+				   ? std::string(what) + "\n"
+				   : std::string(what) + " " + subject + "\n";
+	for (std::size_t at = line.find('\n'); at != std::string::npos;
+	     at = line.find('\n', at + 2))
+		line.insert(at, "\r");
 	// A console shows UTF-16 written to it as such, whatever its code
 	// page; a file or a pipe gets UTF-8. The handle is descriptor 2's, the
-	// one is_terminal asks about and stderr writes to.
+	// one is_terminal asks about.
 	const HANDLE handle = handle_of(2);
 	if (is_console(handle)) {
-		const std::wstring text =
-			wide(std::string(what) + " " + subject + "\r\n");
+		const std::wstring text = wide(line);
 		DWORD written = 0;
 		// The console may be standard output's too, whose reset on
 		// Ctrl-C no message may follow.
@@ -247,7 +270,16 @@ void write_message(const char *what, const char *subject)
 		stop_writing();
 		return;
 	}
-	std::fprintf(stderr, "%s %s\n", what, subject);
+	// Written straight to the descriptor, as standard output is, so that
+	// it lands where that stands in a file both share.
+	for (std::size_t done = 0; done < line.size();) {
+		const int written =
+			_write(2, line.data() + done,
+			       static_cast<unsigned>(line.size() - done));
+		if (written <= 0)
+			return;
+		done += static_cast<std::size_t>(written);
+	}
 }
 
 } // namespace platform

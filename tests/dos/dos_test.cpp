@@ -326,6 +326,38 @@ TEST(Files, GetWholeBlocks)
 	EXPECT_EQ(twice.run.err, "Can't open NO.SCR\r\n");
 }
 
+// The console takes a terminal block of the picture in one write, as a
+// file takes 512 bytes: rows that change attribute at every cell give far
+// more than a block from each block of the image (60 rows, two reads),
+// and only the end of each read and the reset write less than a block.
+// Each row's last cell is a blank, so that no row fills the console's
+// width, which would end a write there (EveryRowOnce).
+TEST(Console, OneWritePerTerminalBlock)
+{
+	constexpr std::size_t terminal_block = 4096; // src/dos/build.cmake
+	const std::string dense_row_79 =
+		dense_row.substr(0, dense_row.size() - 2) + cells(" ", 0x70);
+	const std::string dense_line_79 =
+		dense_line.substr(0, dense_line.size() - 2) + "\n";
+	const DosOutcome dos =
+		run_in_dosbox({.files = {{"D.SCR", repeated(dense_row_79, 60)}},
+			       .args = {"-a", "D.SCR"},
+			       .out = Stream::console,
+			       .log_calls = true});
+	EXPECT_EQ(dos.run.status, 0);
+	const std::vector<std::size_t> writes = output_writes(dos);
+	std::size_t total = 0;
+	for (const std::size_t size : writes) {
+		EXPECT_LE(size, terminal_block);
+		total += size;
+	}
+	EXPECT_EQ(
+		total,
+		with_crlf(START + repeated(dense_line_79, 60) + RESET).size());
+	EXPECT_LE(writes.size(), total / terminal_block + 3)
+		<< "more writes than the blocks, the two reads and the reset";
+}
+
 // A message on the console lands where it happens, after the start-up
 // sequence, whose erase would wipe it, and between the files' text.
 TEST(Console, MessagesWhereTheyHappen)

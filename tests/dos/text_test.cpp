@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text.h"
@@ -91,88 +92,36 @@ TEST(DosPattern, TheDriveAndDirectoryGoInFrontOfEachMatch)
 			<< f.pattern;
 }
 
-// What a write of bytes puts in the file, and how much of them one call
-// takes when the room ends.
-struct Translation {
-	const char *label;
-	std::string bytes;
-	std::size_t room;
-	std::string written;
-	std::size_t taken;
-};
-
-const Translation translations[] = {
-	{"line_end", "AB\nCD", 16, "AB\r\nCD", 5},
-	{"line_ends_only", "\n\n", 16, "\r\n\r\n", 2},
-	// ESC, BS and the bytes DOS gives a meaning elsewhere pass as they
-	// are: only LF changes.
-	{"other_controls_unchanged", "\x1b[2J\b\r\x1a\x0c", 16,
-	 "\x1b[2J\b\r\x1a\x0c", 8},
-	{"room_full", "ABCD", 3, "ABC", 3},
-	// A line end goes whole or waits for the next call.
-	{"line_end_not_parted", "AB\n", 3, "AB", 2},
-	{"line_end_fills_the_room", "AB\n", 4, "AB\r\n", 3},
-	{"nothing", "", 16, "", 0},
-};
-
-void PrintTo(const Translation &c, std::ostream *out)
-{
-	*out << c.label;
-}
-
-class TranslationTest : public testing::TestWithParam<Translation> {};
-
-TEST_P(TranslationTest, EachLfAsCrLf)
-{
-	const Translation &t = GetParam();
-	std::string out(t.room, '#');
-	std::size_t length = 0;
-	const std::size_t taken = dos::translate_line_ends(
-		t.bytes.data(), t.bytes.size(), out.data(), t.room, &length);
-	out.resize(length);
-	EXPECT_EQ(out, t.written);
-	EXPECT_EQ(taken, t.taken);
-}
-
-INSTANTIATE_TEST_SUITE_P(Writes, TranslationTest,
-			 testing::ValuesIn(translations),
-			 [](const testing::TestParamInfo<Translation> &test) {
-				 return std::string(test.param.label);
-			 });
-
-TEST(ShortWrite, CountsTheBytesThatWentOutWhole)
-{
-	// "A\nB" goes out as "A\r\nB".
-	const std::string_view bytes = "A\nB";
-	EXPECT_EQ(dos::whole_bytes(bytes, 4), 3U);
-	EXPECT_EQ(dos::whole_bytes(bytes, 3), 2U);
-	// The CR alone is no line end.
-	EXPECT_EQ(dos::whole_bytes(bytes, 2), 1U);
-	EXPECT_EQ(dos::whole_bytes(bytes, 1), 1U);
-	EXPECT_EQ(dos::whole_bytes(bytes, 0), 0U);
-}
-
 // Standard input, from the bytes of a string, failing once they are read
 // when asked to.
-std::string input_bytes;
-std::size_t input_read = 0;
-bool input_fails_at_end = false;
+class InputOf {
+public:
+	explicit InputOf(std::string bytes, bool fails_at_end = false)
+	    : bytes_(std::move(bytes)), fails_at_end_(fails_at_end)
+	{
+	}
+	InputOf(const InputOf &) = delete;
+	InputOf &operator=(const InputOf &) = delete;
 
-int read_input(unsigned char *byte)
-{
-	if (input_read == input_bytes.size())
-		return input_fails_at_end ? -1 : 0;
-	*byte = static_cast<unsigned char>(input_bytes[input_read++]);
-	return 1;
-}
+	dos::TextInput &operator*() { return input_; }
+	dos::TextInput *operator->() { return &input_; }
 
-dos::TextInput input_of(const std::string &bytes, bool fails_at_end = false)
-{
-	input_bytes = bytes;
-	input_read = 0;
-	input_fails_at_end = fails_at_end;
-	return dos::TextInput(read_input);
-}
+private:
+	static int read_byte(void *context, unsigned char *byte)
+	{
+		auto &source = *static_cast<InputOf *>(context);
+		if (source.read_ == source.bytes_.size())
+			return source.fails_at_end_ ? -1 : 0;
+		*byte = static_cast<unsigned char>(
+			source.bytes_[source.read_++]);
+		return 1;
+	}
+
+	std::string bytes_;
+	std::size_t read_ = 0;
+	bool fails_at_end_;
+	dos::TextInput input_{read_byte, this};
+};
 
 std::string read_all(dos::TextInput &input)
 {
@@ -184,25 +133,36 @@ std::string read_all(dos::TextInput &input)
 
 TEST(TextInput, CrLfReadsAsLfAndCtrlZEndsTheInput)
 {
-	dos::TextInput input = input_of("a\r\nb\rc\r\r\nd\x1a"
-					"after");
-	EXPECT_EQ(read_all(input), "a\nb\rc\r\nd");
-	EXPECT_FALSE(input.failed());
+	InputOf input("a\r\nb\rc\r\r\nd\x1a"
+		      "after");
+	EXPECT_EQ(read_all(*input), "a\nb\rc\r\nd");
+	EXPECT_FALSE(input->failed());
 	// The end stays the end, though bytes follow the 1A.
-	EXPECT_EQ(input.get(), -1);
+	EXPECT_EQ(input->get(), -1);
 }
 
 TEST(TextInput, CrAtTheEnd)
 {
-	dos::TextInput input = input_of("a\r");
-	EXPECT_EQ(read_all(input), "a\r");
+	InputOf input("a\r");
+	EXPECT_EQ(read_all(*input), "a\r");
 }
 
 TEST(TextInput, AnErrorEndsTheInputAndIsKept)
 {
-	dos::TextInput input = input_of("ab", true);
-	EXPECT_EQ(read_all(input), "ab");
-	EXPECT_TRUE(input.failed());
+	InputOf input("ab", true);
+	EXPECT_EQ(read_all(*input), "ab");
+	EXPECT_TRUE(input->failed());
+}
+
+// Each input reads from its own source, so two at once do not mix.
+TEST(TextInput, EachReadsItsOwnSource)
+{
+	InputOf first("ab");
+	InputOf second("cd");
+	EXPECT_EQ(first->get(), 'a');
+	EXPECT_EQ(second->get(), 'c');
+	EXPECT_EQ(read_all(*first), "b");
+	EXPECT_EQ(read_all(*second), "d");
 }
 
 // Named apart from dos::scan, which argument-dependent lookup would
@@ -257,13 +217,13 @@ class WaitTest : public testing::TestWithParam<Wait> {};
 TEST_P(WaitTest, PercentOneS)
 {
 	const Wait &w = GetParam();
-	dos::TextInput input = input_of(w.input);
+	InputOf input(w.input);
 	char reply[4] = "###";
-	EXPECT_EQ(scan_words(input, "%1s", reply), w.result);
+	EXPECT_EQ(scan_words(*input, "%1s", reply), w.result);
 	if (w.result == 1) {
 		EXPECT_EQ(std::string(reply), w.word);
 	}
-	EXPECT_EQ(read_all(input), w.left);
+	EXPECT_EQ(read_all(*input), w.left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, WaitTest, testing::ValuesIn(waits),
@@ -273,43 +233,43 @@ INSTANTIATE_TEST_SUITE_P(Inputs, WaitTest, testing::ValuesIn(waits),
 
 TEST(Scan, WordsOfAWidthAndLiterals)
 {
-	dos::TextInput input = input_of("  ab:cdefg h");
 	char first[16] = {};
 	char second[16] = {};
 	char third[16] = {};
-	EXPECT_EQ(scan_words(input, "%s", first), 1);
+	InputOf whole_word("  ab:cdefg h");
+	EXPECT_EQ(scan_words(*whole_word, "%s", first), 1);
 	EXPECT_STREQ(first, "ab:cdefg");
-	input = input_of("ab:cdefg h");
-	EXPECT_EQ(scan_words(input, "%2s:%3s %s", first, second, third), 3);
+	InputOf widths("ab:cdefg h");
+	EXPECT_EQ(scan_words(*widths, "%2s:%3s %s", first, second, third), 3);
 	EXPECT_STREQ(first, "ab");
 	EXPECT_STREQ(second, "cde");
 	EXPECT_STREQ(third, "fg");
-	EXPECT_EQ(read_all(input), " h");
+	EXPECT_EQ(read_all(*widths), " h");
 	// A CR alone is white space, and the byte after it stays.
-	input = input_of("ab\rc");
-	EXPECT_EQ(scan_words(input, "%s%s", first, second), 2);
+	InputOf lone_cr("ab\rc");
+	EXPECT_EQ(scan_words(*lone_cr, "%s%s", first, second), 2);
 	EXPECT_STREQ(first, "ab");
 	EXPECT_STREQ(second, "c");
 }
 
 TEST(Scan, AMismatchOrAnotherConversionStops)
 {
-	dos::TextInput input = input_of("a-b");
+	InputOf mismatch("a-b");
 	char first[4] = {};
 	char second[4] = {};
-	EXPECT_EQ(scan_words(input, "%1s+%1s", first, second), 1);
-	EXPECT_EQ(read_all(input), "-b");
-	input = input_of("12");
+	EXPECT_EQ(scan_words(*mismatch, "%1s+%1s", first, second), 1);
+	EXPECT_EQ(read_all(*mismatch), "-b");
+	InputOf number_input("12");
 	int number = 0;
-	EXPECT_EQ(scan_words(input, "%d", &number), 0);
+	EXPECT_EQ(scan_words(*number_input, "%d", &number), 0);
 }
 
 TEST(Scan, EndAfterAWordIsNoEndOfInput)
 {
-	dos::TextInput input = input_of("a");
+	InputOf input("a");
 	char first[4] = {};
 	char second[4] = {};
-	EXPECT_EQ(scan_words(input, "%1s%1s", first, second), 1);
+	EXPECT_EQ(scan_words(*input, "%1s%1s", first, second), 1);
 }
 
 // The console's rows: a fake console that takes what the rows let through,

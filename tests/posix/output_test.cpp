@@ -72,9 +72,9 @@ TEST_F(WriteSizes, FullBlocksThenTheRest)
 	out.put(std::string(211, 'a').c_str());
 	EXPECT_EQ(writes(), Sizes{}) << "511 bytes written before a flush";
 	out.put(std::string(ScreenRenderer::longest_line, 'b')
-			.c_str()); // 1232 pending
+			.c_str()); // 1233 pending
 	EXPECT_EQ(writes(), (Sizes{512, 512}));
-	out.put(std::string(304, 'c').c_str()); // 208 + 304: exactly a block
+	out.put(std::string(303, 'c').c_str()); // 209 + 303: exactly a block
 	EXPECT_EQ(writes(), Sizes{512}) << "a full block waited";
 	out.put("d");
 	out.input_rendered();
@@ -83,6 +83,23 @@ TEST_F(WriteSizes, FullBlocksThenTheRest)
 	out.flush();
 	EXPECT_EQ(writes(), Sizes{1});
 	EXPECT_FALSE(out.failed());
+}
+
+// A line end of two bytes counts in the blocks as any other bytes do: 80
+// rows of one cell make 240 bytes, rows of 80 cells 82 bytes each.
+TEST_F(WriteSizes, CrLfCountsInTheBlocks)
+{
+	Output out(ends_[0], "\r\n");
+	int attribute = normal_attribute;
+	ScreenRenderer renderer(out, &attribute, false);
+	const std::string image = repeated(row("x", 0x07), 80) +
+				  repeated(row(std::string(80, 'y'), 0x07), 7);
+	renderer.feed(reinterpret_cast<const unsigned char *>(image.data()),
+		      image.size());
+	renderer.finish();
+	EXPECT_EQ(writes(), Sizes{512}) << "240 + 574 bytes";
+	out.flush();
+	EXPECT_EQ(writes(), Sizes{302});
 }
 
 // Reads a descriptor on a thread of its own, once started, until its
