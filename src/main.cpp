@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
 	char **args = platform::arguments(argc, argv, &count);
 	Run run;
 	if (count > 0 && std::strcmp(args[0], "-a") == 0) {
-		run.with_attributes = true;
+		run.ansi_mode = true;
 		--count;
 		++args;
 	}
@@ -65,7 +65,7 @@ int main(int argc, char *argv[])
 	}
 	char **const files = platform::expand_wildcards(args, &count);
 
-	if (run.with_attributes) {
+	if (run.ansi_mode) {
 		if (out.terminal()) {
 			platform::enable_escape_sequences();
 			out.put(platform::terminal_takes_start_sequence()
@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
 		if (!show_screen_file(files[i], run))
 			status = 1;
 	}
-	if (run.with_attributes && !out.failed()) {
+	if (run.ansi_mode && !out.failed()) {
 		out.put(reset_sequence);
 		// The whole picture is out before the wait, so that a run
 		// interrupted there leaves all of it in a file.

@@ -137,8 +137,7 @@ bool show_screen_file(const char *path, Run &run)
 	// short read, as from a pipe, is rendered as it comes.
 	QUILM_WRITTEN_BEFORE_READ static unsigned char
 		block[platform::image_block];
-	ScreenRenderer renderer(standard_output, &run.attribute,
-				run.with_attributes);
+	ScreenRenderer renderer(standard_output, &run.attribute, run.ansi_mode);
 	bool read_failed = false;
 	while (!standard_output.failed()) {
 		const long count =

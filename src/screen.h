@@ -59,7 +59,7 @@ private:
 // attributes, and the attribute in force on the console, which carries
 // over from one file to the next on purpose, as it does on the console.
 struct Run {
-	bool with_attributes = false;
+	bool ansi_mode = false; // -a: escape sequences for the attributes
 	int attribute = normal_attribute;
 };
 
