@@ -358,6 +358,27 @@ TEST(Console, OneWritePerTerminalBlock)
 		<< "more writes than the blocks, the two reads and the reset";
 }
 
+// Whether a handle is the console is asked of DOS at the start, not at
+// every write: a picture on the console and an image into a file each take
+// many writes, and the IOCTLs stay a few.
+TEST(Console, AskedAboutOnceNotAtEveryWrite)
+{
+	const std::vector<Fixture> files = {{"D.SCR", repeated(dense_row, 60)}};
+	for (const Stream out : {Stream::console, Stream::file}) {
+		const DosOutcome dos = run_in_dosbox({.files = files,
+						      .args = {"-a", "D.SCR"},
+						      .out = out,
+						      .log_calls = true});
+		EXPECT_EQ(dos.run.status, 0);
+		std::size_t ioctls = 0;
+		for (const Call &call : dos.calls)
+			ioctls += call.kind == 'I' ? 1 : 0;
+		EXPECT_GE(output_writes(dos).size(), 10U);
+		EXPECT_LE(ioctls, 3U) << "standard output asked about at "
+					 "every write";
+	}
+}
+
 // A message on the console lands where it happens, after the start-up
 // sequence, whose erase would wipe it, and between the files' text.
 TEST(Console, MessagesWhereTheyHappen)

@@ -106,7 +106,7 @@ struct DosRun {
 
 // A read or a write that quilm asked DOS for.
 struct Call {
-	char kind; // 'R' or 'W'
+	char kind; // 'R', 'W', or 'I' for an IOCTL (int 21h 44h)
 	int handle;
 	std::size_t count; // asked for
 	std::string bytes; // what a write gave

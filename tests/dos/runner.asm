@@ -20,10 +20,12 @@
 ;               empty for no copy
 ;   marker      bytes written to the console once the program has ended,
 ;               before the copy: they show the attribute left in force
-;   log         where the program's reads and writes of its handles go, in
-;               the order it makes them, or empty for none: a read is "R",
-;               the handle and the count asked for (a byte and a word); a
-;               write "W", the handle, the count and the bytes
+;   log         where the program's reads and writes of its handles and
+;               its questions about them go, in the order it makes them,
+;               or empty for none: a read is "R", the handle and the count
+;               asked for (a byte and a word); an IOCTL (44h) "I", the
+;               handle and CX; a write "W", the handle, the count and the
+;               bytes
 ;   wait screen where the text screen goes at the program's first read of
 ;               standard input, as it shows while the program waits there
 ; then a word: the write to standard output (the first is 1) before which
@@ -377,6 +379,8 @@ watch:
 	je .logged
 	cmp ah, 3Fh
 	je .log
+	cmp ah, 44h
+	je .log
 	cmp ah, 40h
 	jne .logged
 .log:
@@ -662,6 +666,9 @@ log_call:
 	mov [cs:log_entry + 2], cx
 	mov byte [cs:log_entry], 'R'
 	cmp ah, 3Fh
+	je .entry
+	mov byte [cs:log_entry], 'I'
+	cmp ah, 44h
 	je .entry
 	mov byte [cs:log_entry], 'W'
 .entry:
