@@ -19,6 +19,13 @@
 
 namespace {
 
+// The name of a parameterized test: its case's own.
+template <typename Case>
+std::string named_by_param(const testing::TestParamInfo<Case> &info)
+{
+	return info.param.name;
+}
+
 constexpr int screen_rows = 25;
 constexpr std::size_t screen_size = screen_rows * row_cells * 2;
 
@@ -104,13 +111,8 @@ TEST_P(SameAsLinux, PlainAndAnsi)
 	}
 }
 
-std::string image_name(const testing::TestParamInfo<Image> &image)
-{
-	return image.param.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Images, SameAsLinux, testing::ValuesIn(images),
-			 image_name);
+			 named_by_param<Image>);
 
 // One row of the text screen as a test shows it: the characters, then each
 // cell's attribute in hex.
@@ -237,12 +239,8 @@ TEST_P(WaitTest, EndsOrWaitsOn)
 	}
 }
 
-std::string wait_name(const testing::TestParamInfo<Wait> &wait)
-{
-	return wait.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Waits, WaitTest, testing::ValuesIn(waits), wait_name);
+INSTANTIATE_TEST_SUITE_P(Waits, WaitTest, testing::ValuesIn(waits),
+			 named_by_param<Wait>);
 
 // On the console -a writes what it writes into a file, the 14-byte
 // start-up sequence included, since a DOS ANSI driver knows ESC[=7l; and
@@ -538,13 +536,8 @@ TEST_P(Wildcards, InTheOrderDirListsThem)
 	EXPECT_EQ(quilm.run.status, 0);
 }
 
-std::string pattern_name(const testing::TestParamInfo<Pattern> &pattern)
-{
-	return pattern.param.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Patterns, Wildcards, testing::ValuesIn(patterns),
-			 pattern_name);
+			 named_by_param<Pattern>);
 
 // A read that fails, as on a bad disk, is reported for its image, which
 // shows no more; the run goes on with the next image and ends in failure.
@@ -666,13 +659,9 @@ TEST_P(EveryRowOnce, OnTheConsole)
 		screen_of_rows(image.first_shown, image.rows, image.ansi));
 }
 
-std::string full_rows_name(const testing::TestParamInfo<FullRows> &rows)
-{
-	return rows.param.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Images, EveryRowOnce,
-			 testing::ValuesIn(full_row_images), full_rows_name);
+			 testing::ValuesIn(full_row_images),
+			 named_by_param<FullRows>);
 
 // The samples as README.TXT shows them, plain and with -a: each screen
 // row, as the run leaves it or while quilm waits, holds the text of one
@@ -849,12 +838,8 @@ TEST_P(Memory, BlockOfItsOwn)
 	}
 }
 
-std::string block_name(const testing::TestParamInfo<Block> &block)
-{
-	return block.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Blocks, Memory, testing::ValuesIn(blocks), block_name);
+INSTANTIATE_TEST_SUITE_P(Blocks, Memory, testing::ValuesIn(blocks),
+			 named_by_param<Block>);
 
 // 500 names from a wildcard: each takes its room in the heap, which ends
 // 2 KiB below the stack's top. In a block of 1991 paragraphs they all show
@@ -964,13 +949,8 @@ TEST_P(DiskFull, CantWriteOutput)
 	EXPECT_EQ(dos.run.status, 1);
 }
 
-std::string full_disk_name(const testing::TestParamInfo<FullDisk> &disk)
-{
-	return disk.param.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Writes, DiskFull, testing::ValuesIn(full_disks),
-			 full_disk_name);
+			 named_by_param<FullDisk>);
 
 // The wait with standard input closed: the picture is out, and the read
 // that fails is a failure.
