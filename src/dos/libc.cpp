@@ -1,7 +1,7 @@
 // The few pieces of a C library that QUILM.COM needs, written for it: the
 // command line, the memory and string functions the compiler and quilm
-// call, a heap that only grows, standard input as a text stream, and the
-// one formatted read of the wait. What needs no DOS is in text.cpp, where
+// call, a heap that only grows, and standard input as a text stream, which
+// the wait reads. What needs no DOS is in text.cpp, where
 // the host's tests reach it.
 //
 // Each function is declared here as this library has it, not taken from
@@ -20,7 +20,6 @@
 // - The compiler keeps values in the upper halves of the 32-bit registers
 //   across int 21h: DOS, its drivers and DOSBox are 16-bit code that
 //   leaves them as they were.
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -192,22 +191,10 @@ int read_standard_input(void *context, unsigned char *byte)
 
 dos::TextInput standard_input(read_standard_input, &input_line);
 
-// The wait's formatted read, on standard input. scan takes the words as
-// a va_list, which only a variadic function makes.
-// NOLINTNEXTLINE(cert-dcl50-cpp)
-int scan_input(const char *format, ...)
-{
-	std::va_list words;
-	va_start(words, format);
-	const int stored = dos::scan(standard_input, format, words);
-	va_end(words);
-	return stored;
-}
-
 } // namespace
 
 bool dos::wait_for_word()
 {
-	char reply[4];
-	return scan_input("%1s", reply) == 1 || !standard_input.failed();
+	return dos::first_byte_of_word(standard_input) >= 0 ||
+	       !standard_input.failed();
 }

@@ -117,11 +117,6 @@ std::size_t ConsoleRows::next(const char *bytes, std::size_t count,
 
 int TextInput::get()
 {
-	if (ahead_ != end_of_input) {
-		const int byte = ahead_;
-		ahead_ = end_of_input;
-		return byte;
-	}
 	const int byte = next_byte();
 	if (byte == '\r') {
 		const int next = next_byte();
@@ -151,65 +146,12 @@ int TextInput::next_byte()
 	return byte;
 }
 
-namespace {
-
-int skip_space(TextInput &input)
+int first_byte_of_word(TextInput &input)
 {
 	int byte = input.get();
 	while (is_space(byte))
 		byte = input.get();
 	return byte;
-}
-
-// Stores the word that begins with first, of at most width bytes (0: any
-// number), at word.
-void take_word(TextInput &input, int first, std::size_t width, char *word)
-{
-	std::size_t length = 0;
-	word[length++] = static_cast<char>(first);
-	while (width == 0 || length < width) {
-		const int byte = input.get();
-		if (byte == end_of_input || is_space(byte)) {
-			input.unget(byte);
-			break;
-		}
-		word[length++] = static_cast<char>(byte);
-	}
-	word[length] = '\0';
-}
-
-} // namespace
-
-// va_list is a pointer on some systems, which va_arg moves on.
-// NOLINTNEXTLINE(readability-non-const-parameter)
-int scan(TextInput &input, const char *format, std::va_list words)
-{
-	int stored = 0;
-	for (const char *f = format; *f != '\0'; ++f) {
-		if (is_space(*f)) {
-			input.unget(skip_space(input));
-			continue;
-		}
-		if (*f != '%') {
-			const int byte = input.get();
-			if (byte != static_cast<unsigned char>(*f)) {
-				input.unget(byte);
-				break;
-			}
-			continue;
-		}
-		std::size_t width = 0;
-		while (*++f >= '0' && *f <= '9')
-			width = width * 10 + static_cast<std::size_t>(*f - '0');
-		if (*f != 's')
-			break;
-		const int first = skip_space(input);
-		if (first == end_of_input)
-			return stored == 0 ? end_of_input : stored;
-		take_word(input, first, width, va_arg(words, char *));
-		++stored;
-	}
-	return stored;
 }
 
 } // namespace dos

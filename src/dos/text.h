@@ -3,7 +3,6 @@
 #ifndef QUILM_DOS_TEXT_H
 #define QUILM_DOS_TEXT_H
 
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -82,8 +81,6 @@ public:
 
 	// The next byte, or -1 at the end or after an error.
 	int get();
-	// Puts a byte that get() gave back in front of the input.
-	void unget(int byte) { ahead_ = byte; }
 	bool failed() const { return failed_; }
 
 private:
@@ -92,18 +89,16 @@ private:
 
 	ReadByte read_;
 	void *context_;
-	int ahead_ = -1;    // given back by unget()
 	int after_cr_ = -1; // read to see whether a CR ends a line
 	bool ended_ = false;
 	bool failed_ = false;
 };
 
-// The formatted read of the wait, on input: white space in the format
-// skips white space; "%Ns" (N optional) skips white space and stores a
-// word of at most N bytes and a NUL at the next char * of words; any other
-// byte must come next. Another conversion ends the reading. Returns how
-// many words it stored, or -1 when the input ended before the first.
-int scan(TextInput &input, const char *format, std::va_list words);
+// The read of the wait, as scanf("%1s") makes it: skips white space
+// (09-0D and 20) and takes the first byte of the word after it, leaving the
+// rest of the input unread. Returns that byte, or -1 when the input ended
+// before a word.
+int first_byte_of_word(TextInput &input);
 
 } // namespace dos
 

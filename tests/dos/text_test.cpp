@@ -2,7 +2,6 @@
 // them: the part of it that needs no DOS, run on the host.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -165,17 +164,6 @@ TEST(TextInput, EachReadsItsOwnSource)
 	EXPECT_EQ(read_all(*second), "d");
 }
 
-// Named apart from dos::scan, which argument-dependent lookup would
-// otherwise pick where a va_list is a char * (Windows).
-int scan_words(dos::TextInput &input, const char *format, ...)
-{
-	std::va_list words;
-	va_start(words, format);
-	const int stored = dos::scan(input, format, words);
-	va_end(words);
-	return stored;
-}
-
 // The wait's "%1s": what it takes, what it returns, and what it leaves
 // unread for the next program.
 struct Wait {
@@ -218,10 +206,10 @@ TEST_P(WaitTest, PercentOneS)
 {
 	const Wait &w = GetParam();
 	InputOf input(w.input);
-	char reply[4] = "###";
-	EXPECT_EQ(scan_words(*input, "%1s", reply), w.result);
+	const int first = dos::first_byte_of_word(*input);
+	EXPECT_EQ(first < 0 ? -1 : 1, w.result);
 	if (w.result == 1) {
-		EXPECT_EQ(std::string(reply), w.word);
+		EXPECT_EQ(std::string(1, static_cast<char>(first)), w.word);
 	}
 	EXPECT_EQ(read_all(*input), w.left);
 }
@@ -230,47 +218,6 @@ INSTANTIATE_TEST_SUITE_P(Inputs, WaitTest, testing::ValuesIn(waits),
 			 [](const testing::TestParamInfo<Wait> &test) {
 				 return std::string(test.param.label);
 			 });
-
-TEST(Scan, WordsOfAWidthAndLiterals)
-{
-	char first[16] = {};
-	char second[16] = {};
-	char third[16] = {};
-	InputOf whole_word("  ab:cdefg h");
-	EXPECT_EQ(scan_words(*whole_word, "%s", first), 1);
-	EXPECT_STREQ(first, "ab:cdefg");
-	InputOf widths("ab:cdefg h");
-	EXPECT_EQ(scan_words(*widths, "%2s:%3s %s", first, second, third), 3);
-	EXPECT_STREQ(first, "ab");
-	EXPECT_STREQ(second, "cde");
-	EXPECT_STREQ(third, "fg");
-	EXPECT_EQ(read_all(*widths), " h");
-	// A CR alone is white space, and the byte after it stays.
-	InputOf lone_cr("ab\rc");
-	EXPECT_EQ(scan_words(*lone_cr, "%s%s", first, second), 2);
-	EXPECT_STREQ(first, "ab");
-	EXPECT_STREQ(second, "c");
-}
-
-TEST(Scan, AMismatchOrAnotherConversionStops)
-{
-	InputOf mismatch("a-b");
-	char first[4] = {};
-	char second[4] = {};
-	EXPECT_EQ(scan_words(*mismatch, "%1s+%1s", first, second), 1);
-	EXPECT_EQ(read_all(*mismatch), "-b");
-	InputOf number_input("12");
-	int number = 0;
-	EXPECT_EQ(scan_words(*number_input, "%d", &number), 0);
-}
-
-TEST(Scan, EndAfterAWordIsNoEndOfInput)
-{
-	InputOf input("a");
-	char first[4] = {};
-	char second[4] = {};
-	EXPECT_EQ(scan_words(*input, "%1s%1s", first, second), 1);
-}
 
 // The console's rows: a fake console that takes what the rows let through,
 // reports the cursor in one column, and notes how much it had shown at
