@@ -27,6 +27,18 @@ constexpr char start_sequence[] = "m\x1b[=7l  \b\b\x1b[2J";
 // at the top left by hand.
 constexpr char terminal_start_sequence[] = "\x1b[2J\x1b[H";
 
+// The start-up sequence leaves the cursor at the top left, and the picture
+// is waited on once it is out: on a screen just as tall as the picture,
+// the last row's line end would scroll the first row out of sight. Where
+// the screen is narrower than a row, rows wrap onto more lines than their
+// line ends tell, and the picture is left as it comes.
+void keep_picture_on_screen(Output &out)
+{
+	const platform::ScreenSize screen = platform::screen_size();
+	if (screen.columns >= static_cast<int>(ScreenRenderer::row_cells))
+		out.keep_picture_on(screen.rows);
+}
+
 // Writes out what is left of the output and ends the run with status, or
 // with 1 after saying so if the output could not be written.
 int finish(Output &out, int status)
@@ -71,6 +83,7 @@ int main(int argc, char *argv[])
 			out.put(platform::terminal_takes_start_sequence()
 					? start_sequence
 					: terminal_start_sequence);
+			keep_picture_on_screen(out);
 		} else {
 			out.put(start_sequence);
 		}
@@ -83,6 +96,7 @@ int main(int argc, char *argv[])
 			status = 1;
 	}
 	if (run.ansi_mode && !out.failed()) {
+		out.end_picture();
 		out.put(reset_sequence);
 		// The whole picture is out before the wait, so that a run
 		// interrupted there leaves all of it in a file.

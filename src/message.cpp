@@ -91,7 +91,8 @@ void report(const char *what, const char *subject)
 	// standard output. Should this write fail, the run ends after the
 	// message, as at any failed write.
 	standard_output.flush();
-	// A file or a pipe gets the name exactly as it came.
+	// A file or a pipe gets the name exactly as it came. A terminal shows
+	// it on a line of its own, which may be the picture's screen.
 	if (!platform::is_terminal(2)) {
 		platform::write_message(what, subject);
 		return;
@@ -100,11 +101,13 @@ void report(const char *what, const char *subject)
 		static_cast<char *>(std::malloc(std::strlen(subject) + 1));
 	if (shown == nullptr) {
 		platform::write_message(what, "?");
+		standard_output.lines_shown(1);
 		return;
 	}
-	*(platform::names_are_utf8()
+	*(platform::names_are_utf8
 		  ? put_shown_name(subject, shown)
 		  : put_shown_code_page_name(subject, shown)) = '\0';
 	platform::write_message(what, shown);
 	std::free(shown);
+	standard_output.lines_shown(1);
 }

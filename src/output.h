@@ -56,16 +56,37 @@ public:
 	// Writes everything pending now.
 	void flush();
 
-	// The end of a block of input: a terminal shows what it made now.
+	// The end of a block of input: a terminal shows what it made now,
+	// all but a line end held for the picture (see keep_picture_on).
 	void input_rendered()
 	{
 		if (terminal())
-			flush();
+			write_out_unheld();
 	}
+
+	// A picture, waited on once it is out, on a terminal of rows rows
+	// whose cursor is at the top left now and whose lines do not wrap:
+	// from here on, the line ends that reach the screen are counted, and
+	// the last line end of what has been rendered is held back until more
+	// follows, so that the end of the picture can leave it out.
+	void keep_picture_on(int rows);
+	// Lines that reached the picture's screen from elsewhere: a message.
+	void lines_shown(std::size_t count) { lines_shown_ += count; }
+	// The end of the picture: a line end held back is left out where it
+	// would scroll the screen, its cursor on the bottom row, so that the
+	// first row stays in sight; it is written where there is room below.
+	void end_picture();
 
 private:
 	void write_blocks();
 	void write_out(const char *bytes, std::size_t count);
+	// Everything pending but a line end held for the picture.
+	void write_out_unheld();
+	// How many bytes at the end may wait for the picture's end: the line
+	// end where it ends what is pending, otherwise none. Only a line end
+	// ends in its last byte: the text is printable, and the sequences are
+	// ESC, [ and printable bytes.
+	std::size_t held() const;
 
 	int fd_;
 	bool terminal_;
@@ -74,7 +95,11 @@ private:
 	std::size_t block_;
 	std::size_t pending_ = 0;
 	bool failed_ = false;
-	char buffer_[terminal_block + room];
+	std::size_t picture_rows_ = 0; // 0: no picture kept on a screen
+	std::size_t lines_shown_ = 0;
+	// A block is written out only with a line end's two bytes after it,
+	// which the picture may hold, so they are room of their own.
+	char buffer_[terminal_block + 2 + room];
 };
 
 // quilm's standard output.

@@ -29,6 +29,15 @@ namespace platform {
 #define QUILM_WRITTEN_BEFORE_READ
 #endif
 
+// Whether names are in UTF-8, or in a code page of one byte for each
+// character (DOS, whose build says so), whose bytes 80-FF are all letters.
+// A terminal shows them accordingly. Known when quilm is built, so that a
+// build leaves out the form it has no use for.
+#ifndef QUILM_NAMES_ARE_UTF8
+#define QUILM_NAMES_ARE_UTF8 true
+#endif
+
+inline constexpr bool names_are_utf8 = QUILM_NAMES_ARE_UTF8;
 inline constexpr std::size_t image_block = QUILM_IMAGE_BLOCK;
 inline constexpr std::size_t terminal_block = QUILM_TERMINAL_BLOCK;
 
@@ -71,6 +80,15 @@ bool is_terminal(int fd) noexcept;
 // does; the terminals and consoles of other systems get the erase alone.
 bool terminal_takes_start_sequence() noexcept;
 
+// The screen that the terminal on standard output shows: its rows and
+// columns, the window's and not its history's where it keeps one (rows 0
+// where the system cannot tell).
+struct ScreenSize {
+	int rows;
+	int columns;
+};
+ScreenSize screen_size() noexcept;
+
 // Asks the terminal on standard output to interpret escape sequences
 // where it must be asked (a Windows console), until the program ends.
 // Where it cannot, they pass through as they are. A run that Ctrl-C or
@@ -78,10 +96,6 @@ bool terminal_takes_start_sequence() noexcept;
 // where the terminal takes it, and ends at once all the same where not.
 void enable_escape_sequences();
 
-// Whether names are in UTF-8, or in a code page of one byte for each
-// character (DOS), whose bytes 80-FF are all letters. A terminal shows
-// them accordingly.
-bool names_are_utf8() noexcept;
 
 // The end of a line in the system's text files, the bytes written after
 // every row and every message: "\n", or "\r\n" on Windows and DOS.

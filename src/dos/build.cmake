@@ -17,11 +17,20 @@ set_source_files_properties(src/screen.cpp PROPERTIES
 set_source_files_properties(${dos_dir}/libc.cpp PROPERTIES
 	COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
 # The map says where the data and the stack end, which the DOS tests
-# size the memory they start QUILM.COM in by.
+# size the memory they start QUILM.COM in by. The link makes an ELF file,
+# from which QUILM.COM is its bytes alone: only for an ELF file does the
+# linker drop the functions nothing calls. It has no build ID, and its one
+# segment is code and data alike, as a .COM program is.
 target_link_options(quilm PRIVATE -T ${dos_dir}/quilm.ld
-	-Wl,-Map=${PROJECT_BINARY_DIR}/QUILM.map)
-set_target_properties(quilm PROPERTIES OUTPUT_NAME QUILM SUFFIX .COM
+	-Wl,-Map=${PROJECT_BINARY_DIR}/QUILM.map -Wl,--build-id=none
+	-Wl,--no-warn-rwx-segments)
+set_target_properties(quilm PROPERTIES OUTPUT_NAME QUILM SUFFIX .elf
 	LINK_DEPENDS ${dos_dir}/quilm.ld)
+set(dos_program ${PROJECT_BINARY_DIR}/QUILM.COM)
+add_custom_command(TARGET quilm POST_BUILD
+	COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:quilm> ${dos_program}
+	BYPRODUCTS ${dos_program}
+	VERBATIM)
 # The segment of 64 KiB holds the program segment prefix (256 bytes), the
 # program (8 KiB at most), the image block and the output's buffer (the
 # terminal block and 1 KiB), the stack's 2 KiB, and a heap for the names
@@ -30,6 +39,8 @@ set_target_properties(quilm PROPERTIES OUTPUT_NAME QUILM SUFFIX .COM
 # once. That leaves the heap some 38 KiB.
 target_compile_definitions(quilm_core PUBLIC QUILM_IMAGE_BLOCK=8192
 	QUILM_TERMINAL_BLOCK=4096)
+# Names are bytes in the DOS code page.
+target_compile_definitions(quilm_core PUBLIC QUILM_NAMES_ARE_UTF8=false)
 # Data written before it is read goes where the start-up code does not
 # clear it (quilm.ld).
 target_compile_definitions(quilm_core PUBLIC
@@ -42,7 +53,7 @@ target_compile_definitions(quilm_core PUBLIC
 # no folder above the files.
 configure_file(doc/README-dos.txt.in README.TXT @ONLY NEWLINE_STYLE CRLF)
 configure_file(LICENSE LICENSE.TXT @ONLY NEWLINE_STYLE CRLF)
-install(PROGRAMS $<TARGET_FILE:quilm> DESTINATION .)
+install(PROGRAMS ${dos_program} DESTINATION .)
 install(FILES ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/LICENSE.TXT
 	DESTINATION .)
 foreach(screen IN LISTS sample_screens)

@@ -171,6 +171,21 @@ inline int cursor_column(std::uint8_t page)
 	return dx & 0xFF;
 }
 
+// The rows of the text mode, from the BIOS's data area: the number of its
+// last row is at 0040:0084 on the EGA and later; the adapters before them
+// leave it 0, and all of them show 25 rows.
+inline int text_rows()
+{
+	std::uint8_t last_row = 0;
+	asm volatile("pushw %%es\n\t"
+		     "mov %1, %%es\n\t"
+		     "movb %%es:0x84, %0\n\t"
+		     "popw %%es"
+		     : "=q"(last_row)
+		     : "r"(std::uint16_t{0x40}));
+	return last_row != 0 ? last_row + 1 : 25;
+}
+
 // Reads standard input as a DOS text stream up to the first byte that is
 // not white space, as scanf("%1s") does. Returns false when standard input
 // could not be read. (libc.cpp)

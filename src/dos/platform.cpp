@@ -226,14 +226,14 @@ bool is_terminal(int fd) noexcept
 		(dos::console_input | dos::console_output)) != 0;
 }
 
+ScreenSize screen_size() noexcept
+{
+	return {dos::text_rows(), dos::video_mode().columns};
+}
+
 bool terminal_takes_start_sequence() noexcept
 {
 	return true;
-}
-
-bool names_are_utf8() noexcept
-{
-	return false;
 }
 
 const char *line_end() noexcept

@@ -1,7 +1,7 @@
 /* QUILM.COM: the bytes of one segment from offset 100h, after the program
- * segment prefix, with no header. The start-up code comes first, since DOS
- * starts a .COM program at its first byte. */
-OUTPUT_FORMAT(binary)
+ * segment prefix, with no header (dos/build.cmake takes them out of the
+ * ELF file linked here). The start-up code comes first, since DOS starts a
+ * .COM program at its first byte. */
 ENTRY(_start)
 
 /* What the file may take, and the room the stack keeps below SP: the

@@ -127,3 +127,6 @@ ctrl_c:
 	ljmp	*%cs:0x0e
 reset:
 	.ascii	"\33[0m"
+
+	# No stack of this program is ever run as code.
+	.section .note.GNU-stack, "", @progbits

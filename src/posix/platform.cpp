@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +73,14 @@ long write_some(int fd, const char *bytes, std::size_t count)
 bool is_terminal(int fd) noexcept
 {
 	return isatty(fd) != 0;
+}
+
+ScreenSize screen_size() noexcept
+{
+	winsize size = {};
+	if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0)
+		return {0, 0};
+	return {size.ws_row, size.ws_col};
 }
 
 // No terminal of today turns line wrap off on ESC[=7l.
@@ -143,11 +152,6 @@ void enable_escape_sequences()
 		action.sa_flags = 0;
 		sigaction(signal_number, &action, nullptr);
 	}
-}
-
-bool names_are_utf8() noexcept
-{
-	return true;
 }
 
 const char *line_end() noexcept

@@ -204,17 +204,22 @@ bool is_terminal(int fd) noexcept
 	return is_console(handle_of(fd));
 }
 
+// The console window's rows, not those of the buffer behind it, which
+// keeps the lines scrolled off the window.
+ScreenSize screen_size() noexcept
+{
+	CONSOLE_SCREEN_BUFFER_INFO console = {};
+	if (!GetConsoleScreenBufferInfo(handle_of(1), &console))
+		return {0, 0};
+	return {console.srWindow.Bottom - console.srWindow.Top + 1,
+		console.srWindow.Right - console.srWindow.Left + 1};
+}
+
 // A Windows console, even with escape sequences on, keeps line wrap on
 // ESC[=7l.
 bool terminal_takes_start_sequence() noexcept
 {
 	return false;
-}
-
-// Names come from the wide command line and go to UTF-8.
-bool names_are_utf8() noexcept
-{
-	return true;
 }
 
 const char *line_end() noexcept

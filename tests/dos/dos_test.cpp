@@ -665,8 +665,9 @@ INSTANTIATE_TEST_SUITE_P(Images, EveryRowOnce,
 
 // The samples as README.TXT shows them, plain and with -a: each screen
 // row, as the run leaves it or while quilm waits, holds the text of one
-// image row as the Linux build writes it. The line end of the 25th row
-// scrolls the first off.
+// image row as the Linux build writes it. Once the run has ended, the
+// line end of the 25th row has scrolled the first off; while quilm waits
+// on the picture, every row is in its place.
 class SamplesOnTheConsole
     : public testing::TestWithParam<std::tuple<Image, bool>> {};
 
@@ -695,7 +696,8 @@ TEST_P(SamplesOnTheConsole, EveryRowOnce)
 		for (int column = 0; column < row_cells; ++column)
 			shown += screen[(row * row_cells + column) * 2u];
 		shown.erase(shown.find_last_not_of(' ') + 1);
-		const std::size_t line = static_cast<std::size_t>(row) + 1;
+		const std::size_t line =
+			static_cast<std::size_t>(row) + (ansi ? 0 : 1);
 		EXPECT_EQ(shown, line < lines.size() ? lines[line] : "")
 			<< "on row " << row;
 	}
