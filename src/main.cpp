@@ -5,9 +5,14 @@
 #include "message.h"
 #include "output.h"
 #include "platform.h"
+#include "run.h"
 #include "screen.h"
 
 namespace {
+
+// Descriptor 1 is standard output on every system quilm runs on. The
+// constructor sets every member that is read before it is written.
+QUILM_WRITTEN_BEFORE_READ Output standard_output(1);
 
 // Its lines, each ended with the system's line end wherever it goes.
 constexpr const char *usage[] = {"Usage:\tquilm [-a] file ...",
@@ -45,7 +50,7 @@ int finish(Output &out, int status)
 {
 	out.flush();
 	if (out.failed()) {
-		report("Can't write", "output");
+		report(out, "Can't write", "output");
 		return 1;
 	}
 	return status;
@@ -63,12 +68,12 @@ int main(int argc, char *argv[])
 		--count;
 		++args;
 	}
+	Output &out = standard_output;
 	if (count == 0) {
 		for (const char *line : usage)
-			platform::write_message(line, nullptr);
+			report(out, line);
 		return 1;
 	}
-	Output &out = standard_output;
 	// Asked for, the usage is what the run shows, and no failure.
 	if (platform::asks_for_usage(args[0])) {
 		for (const char *line : usage)
@@ -92,7 +97,7 @@ int main(int argc, char *argv[])
 	// Once output has failed, nothing more can be shown: no further file
 	// is opened and there is no picture to wait over.
 	for (int i = 0; i < count && !out.failed(); ++i) {
-		if (!show_screen_file(files[i], run))
+		if (!show_screen_file(files[i], run, out))
 			status = 1;
 	}
 	if (run.ansi_mode && !out.failed()) {
@@ -102,7 +107,7 @@ int main(int argc, char *argv[])
 		// interrupted there leaves all of it in a file.
 		out.flush();
 		if (!out.failed() && !platform::wait_for_user()) {
-			report("Can't read", "standard input");
+			report(out, "Can't read", "standard input");
 			status = 1;
 		}
 	}

@@ -84,30 +84,69 @@ char *put_shown_code_page_name(const char *name, char *shown)
 	return shown;
 }
 
-void report(const char *what, const char *subject)
+namespace {
+
+// Copies the NUL-terminated text to next; returns the end of the copy.
+char *put_text(const char *text, char *next)
+{
+	while (*text != '\0')
+		*next++ = *text++;
+	return next;
+}
+
+// Copies the name to next as it came, but with each LF as the line end.
+char *put_name_as_text(const char *name, char *next)
+{
+	for (; *name != '\0'; ++name) {
+		if (*name == '\n')
+			next = put_text(platform::line_end(), next);
+		else
+			*next++ = *name;
+	}
+	return next;
+}
+
+} // namespace
+
+void report(Output &out, const char *what, const char *subject)
 {
 	// A message lands between the text written before it and the text
 	// after it, also where standard error shares a file or a pipe with
 	// standard output. Should this write fail, the run ends after the
 	// message, as at any failed write.
-	standard_output.flush();
+	out.flush();
 	// A file or a pipe gets the name exactly as it came. A terminal shows
 	// it on a line of its own, which may be the picture's screen.
-	if (!platform::is_terminal(2)) {
-		platform::write_message(what, subject);
-		return;
+	const bool terminal = platform::is_terminal(2);
+	const char *const line_end = platform::line_end();
+	const std::size_t ending = std::strlen(line_end);
+	const std::size_t what_length = std::strlen(what);
+	// Each byte of the name takes at most a line end's room.
+	const std::size_t size =
+		what_length + ending +
+		(subject == nullptr ? 0 : 1 + std::strlen(subject) * ending);
+	char *const line = static_cast<char *>(std::malloc(size));
+	if (line == nullptr) {
+		// Without the room, the name is left out.
+		platform::write_error(what, what_length);
+		if (subject != nullptr)
+			platform::write_error(" ?", 2);
+		platform::write_error(line_end, ending);
+	} else {
+		char *next = put_text(what, line);
+		if (subject != nullptr) {
+			*next++ = ' ';
+			next = !terminal ? put_name_as_text(subject, next)
+			       : platform::names_are_utf8
+				       ? put_shown_name(subject, next)
+				       : put_shown_code_page_name(subject,
+								  next);
+		}
+		next = put_text(line_end, next);
+		platform::write_error(line,
+				      static_cast<std::size_t>(next - line));
+		std::free(line);
 	}
-	char *const shown =
-		static_cast<char *>(std::malloc(std::strlen(subject) + 1));
-	if (shown == nullptr) {
-		platform::write_message(what, "?");
-		standard_output.lines_shown(1);
-		return;
-	}
-	*(platform::names_are_utf8
-		  ? put_shown_name(subject, shown)
-		  : put_shown_code_page_name(subject, shown)) = '\0';
-	platform::write_message(what, shown);
-	std::free(shown);
-	standard_output.lines_shown(1);
+	if (terminal)
+		out.lines_shown(1);
 }

@@ -3,11 +3,15 @@
 #ifndef QUILM_MESSAGE_H
 #define QUILM_MESSAGE_H
 
-// Writes one line to standard error, after everything written so far to
-// standard output, whatever that is. On a terminal or a console the
-// subject is shown with put_shown_name, or put_shown_code_page_name where
-// names are in a code page, so that no name can drive it.
-void report(const char *what, const char *subject);
+#include "output.h"
+
+// Writes "what subject", or what alone when subject is null, as one line
+// to standard error, after everything written so far to out, standard
+// output, whatever that is. Every LF a name brings is a line end too, as
+// the system writes one. On a terminal or a console the subject is shown
+// with put_shown_name, or put_shown_code_page_name where names are in a
+// code page, so that no name can drive it.
+void report(Output &out, const char *what, const char *subject = nullptr);
 
 // Copies the NUL-terminated name, in a code page of one byte a character,
 // to shown as a terminal may show it: each control character (00-1F and

@@ -4,10 +4,6 @@
 
 #include "platform.h"
 
-// Descriptor 1 is standard output on every system quilm runs on. The
-// constructor sets every member that is read before it is written.
-QUILM_WRITTEN_BEFORE_READ Output standard_output(1);
-
 // The buffer is written before it is read, so it is left as it is.
 // cppcheck-suppress uninitMemberVar
 Output::Output(int fd, const char *line_end) noexcept

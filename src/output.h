@@ -102,7 +102,4 @@ private:
 	char buffer_[terminal_block + 2 + room];
 };
 
-// quilm's standard output.
-extern Output standard_output;
-
 #endif

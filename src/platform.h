@@ -68,7 +68,9 @@ void close_image(int file);
 
 // Writes at most count bytes, at least one, to the descriptor fd as they
 // are; returns how many of the bytes were taken, or -1 on a failure. An
-// interrupted write that took nothing is tried again.
+// interrupted write that took nothing is tried again. The one exception is
+// the DOS console, which leaves out the line end of a row that has already
+// wrapped onto the next line, and counts it as taken.
 long write_some(int fd, const char *bytes, std::size_t count);
 
 // Whether fd is a terminal or a console, not a file, a pipe or a device
@@ -96,7 +98,6 @@ ScreenSize screen_size() noexcept;
 // where the terminal takes it, and ends at once all the same where not.
 void enable_escape_sequences();
 
-
 // The end of a line in the system's text files, the bytes written after
 // every row and every message: "\n", or "\r\n" on Windows and DOS.
 const char *line_end() noexcept;
@@ -106,10 +107,9 @@ const char *line_end() noexcept;
 // unread. Returns false when standard input could not be read.
 bool wait_for_user();
 
-// Writes "what subject", or what alone when subject is null, in UTF-8,
-// and the line end to standard error, in a form the terminal there shows
-// readably.
-void write_message(const char *what, const char *subject);
+// Writes a message's bytes, its line ends made already, to standard error
+// in a form the terminal there shows readably.
+void write_error(const char *bytes, std::size_t count);
 
 } // namespace platform
 

@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "attribute.h"
-#include "message.h"
-#include "platform.h"
 
 namespace {
 
@@ -124,35 +122,4 @@ void ScreenRenderer::finish()
 {
 	render_(row_, row_filled_ / 2, attribute_, out_);
 	row_filled_ = 0;
-}
-
-bool show_screen_file(const char *path, Run &run)
-{
-	const int file = platform::open_image(path);
-	if (file < 0) {
-		report("Can't open", path);
-		return false;
-	}
-	// One block serves every file, since only one is open at a time. A
-	// short read, as from a pipe, is rendered as it comes.
-	QUILM_WRITTEN_BEFORE_READ static unsigned char
-		block[platform::image_block];
-	ScreenRenderer renderer(standard_output, &run.attribute, run.ansi_mode);
-	bool read_failed = false;
-	while (!standard_output.failed()) {
-		const long count =
-			platform::read_image(file, block, sizeof block);
-		if (count <= 0) {
-			read_failed = count < 0;
-			break;
-		}
-		renderer.feed(block, static_cast<std::size_t>(count));
-		standard_output.input_rendered();
-	}
-	renderer.finish();
-	standard_output.input_rendered();
-	platform::close_image(file);
-	if (read_failed)
-		report("Can't read", path);
-	return !read_failed;
 }

@@ -55,18 +55,4 @@ private:
 	std::size_t row_filled_ = 0;
 };
 
-// What a run carries from one file to the next: whether it writes the
-// attributes, and the attribute in force on the console, which carries
-// over from one file to the next on purpose, as it does on the console.
-struct Run {
-	bool ansi_mode = false; // -a: escape sequences for the attributes
-	int attribute = normal_attribute;
-};
-
-// Renders the screen image file at path onto standard output, as the run
-// is so far. Returns false, after saying so on standard error, when the
-// file cannot be opened or read to its end. Reading stops early once
-// writing standard output has failed.
-bool show_screen_file(const char *path, Run &run);
-
 #endif

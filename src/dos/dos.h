@@ -183,6 +183,7 @@ inline int text_rows()
 		     "popw %%es"
 		     : "=q"(last_row)
 		     : "r"(std::uint16_t{0x40}));
+	// cppcheck-suppress knownConditionTrueFalse ; set by the asm
 	return last_row != 0 ? last_row + 1 : 25;
 }
 

@@ -36,9 +36,11 @@ template <typename Take> void find_files(const char *pattern, Take take)
 		take(found.name);
 }
 
+// Made here, below the core, as there is no room for more.
 [[noreturn]] void out_of_memory()
 {
-	write_message("Not enough", "memory");
+	static constexpr char message[] = "Not enough memory\r\n";
+	write_error(message, sizeof message - 1);
 	dos::exit(1);
 }
 
@@ -68,19 +70,6 @@ long write_handle(dos::Handle handle, const char *bytes, std::size_t count)
 		handle, bytes,
 		static_cast<std::uint16_t>(count < 0xFFFF ? count : 0xFFFF));
 	return written.failed ? -1 : written.value;
-}
-
-// Whether standard output or standard error (quilm writes no other
-// handle) is the console, asked of DOS at its first write only: the
-// handles stay where they are for the whole run.
-bool writes_to_console(int fd)
-{
-	enum : std::uint8_t { not_asked, other, console };
-	static std::uint8_t known[3];
-	std::uint8_t &handle = known[static_cast<std::size_t>(fd)];
-	if (handle == not_asked)
-		handle = is_terminal(fd) ? console : other;
-	return handle == console;
 }
 
 // The console's rows, followed through what reaches it: a row that fills
@@ -193,37 +182,39 @@ void close_image(int file)
 long write_some(int fd, const char *bytes, std::size_t count)
 {
 	const auto handle = static_cast<dos::Handle>(fd);
-	return writes_to_console(fd) ? write_console(handle, bytes, count)
-				     : write_handle(handle, bytes, count);
+	return is_terminal(fd) ? write_console(handle, bytes, count)
+			       : write_handle(handle, bytes, count);
 }
 
 namespace {
 
-// A write of nothing would cut a file short where it stands: count may be
-// 0, and then nothing is written.
-bool write_all(int fd, const char *bytes, std::size_t count)
-{
-	for (std::size_t done = 0; done < count;) {
-		const long written = write_some(fd, bytes + done, count - done);
-		if (written <= 0)
-			return false;
-		done += static_cast<std::size_t>(written);
-	}
-	return true;
-}
-
-} // namespace
-
 // The console is the device that device information marks as standard
 // input's or standard output's console; NUL, a printer or a serial port is
 // no terminal.
-bool is_terminal(int fd) noexcept
+bool is_console(int fd)
 {
 	const dos::Result information =
 		dos::device_information(static_cast<dos::Handle>(fd));
 	return !information.failed && (information.value & dos::device) != 0 &&
 	       (information.value &
 		(dos::console_input | dos::console_output)) != 0;
+}
+
+} // namespace
+
+// The standard handles stay where they are for the whole run, and every
+// write asks about its own: each is asked of DOS once, at the first
+// question.
+bool is_terminal(int fd) noexcept
+{
+	enum : std::uint8_t { not_asked, other, console };
+	static std::uint8_t known[3];
+	if (fd < 0 || fd > 2)
+		return is_console(fd);
+	std::uint8_t &handle = known[fd];
+	if (handle == not_asked)
+		handle = is_console(fd) ? console : other;
+	return handle == console;
 }
 
 ScreenSize screen_size() noexcept
@@ -251,29 +242,16 @@ bool wait_for_user()
 	return dos::wait_for_word();
 }
 
-// A message is a line of text, and a LF within it, which only a name can
-// bring, is a line end too, as DOS writes standard error.
-void write_message(const char *what, const char *subject)
+// A write of nothing would cut a file short where it stands: count may be
+// 0, and then nothing is written.
+void write_error(const char *bytes, std::size_t count)
 {
-	const char *const parts[] = {what, subject == nullptr ? "" : " ",
-				     subject == nullptr ? "" : subject, "\n"};
-	for (const char *part : parts) {
-		while (*part != '\0') {
-			const char *stop = part;
-			while (*stop != '\0' && *stop != '\n')
-				++stop;
-			// Text up to a LF, or the LF alone as the line end.
-			const bool at_line_end = stop == part;
-			const char *const bytes =
-				at_line_end ? line_end() : part;
-			const std::size_t length =
-				at_line_end
-					? 2
-					: static_cast<std::size_t>(stop - part);
-			if (!write_all(2, bytes, length))
-				return;
-			part = at_line_end ? part + 1 : stop;
-		}
+	while (count > 0) {
+		const long written = write_some(2, bytes, count);
+		if (written <= 0)
+			return;
+		bytes += written;
+		count -= static_cast<std::size_t>(written);
 	}
 }
 

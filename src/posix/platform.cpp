@@ -165,12 +165,15 @@ bool wait_for_user()
 	return std::scanf("%1s", reply) == 1 || !std::ferror(stdin);
 }
 
-void write_message(const char *what, const char *subject)
+void write_error(const char *bytes, std::size_t count)
 {
-	if (subject == nullptr)
-		std::fprintf(stderr, "%s\n", what);
-	else
-		std::fprintf(stderr, "%s %s\n", what, subject);
+	while (count > 0) {
+		const long written = write_some(STDERR_FILENO, bytes, count);
+		if (written <= 0)
+			return;
+		bytes += written;
+		count -= static_cast<std::size_t>(written);
+	}
 }
 
 } // namespace platform

@@ -249,22 +249,14 @@ bool wait_for_user()
 	return std::scanf("%1s", reply) == 1 || !std::ferror(stdin);
 }
 
-void write_message(const char *what, const char *subject)
+void write_error(const char *bytes, std::size_t count)
 {
-	// A message is a line of text, and a LF within it, which only a name
-	// can bring, is a line end too, as the C library writes text.
-	std::string line = subject == nullptr
-				   ? std::string(what) + "\n"
-				   : std::string(what) + " " + subject + "\n";
-	for (std::size_t at = line.find('\n'); at != std::string::npos;
-	     at = line.find('\n', at + 2))
-		line.insert(at, "\r");
 	// A console shows UTF-16 written to it as such, whatever its code
 	// page; a file or a pipe gets UTF-8. The handle is descriptor 2's, the
 	// one is_terminal asks about.
 	const HANDLE handle = handle_of(2);
 	if (is_console(handle)) {
-		const std::wstring text = wide(line);
+		const std::wstring text = wide(std::string(bytes, count));
 		DWORD written = 0;
 		// The console may be standard output's too, whose reset on
 		// Ctrl-C no message may follow.
@@ -277,10 +269,9 @@ void write_message(const char *what, const char *subject)
 	}
 	// Written straight to the descriptor, as standard output is, so that
 	// it lands where that stands in a file both share.
-	for (std::size_t done = 0; done < line.size();) {
-		const int written =
-			_write(2, line.data() + done,
-			       static_cast<unsigned>(line.size() - done));
+	for (std::size_t done = 0; done < count;) {
+		const int written = _write(2, bytes + done,
+					   static_cast<unsigned>(count - done));
 		if (written <= 0)
 			return;
 		done += static_cast<std::size_t>(written);

@@ -275,7 +275,9 @@ TEST(Console, WrittenAsTheImageIsRead)
 		}
 	}
 	EXPECT_GT(image_reads, 2) << "the image was read in fewer blocks";
-	EXPECT_EQ(shown, with_crlf(START + repeated("r\n", 300) + RESET));
+	// The last row's line end, on the console's bottom row, would
+	// scroll the picture it waits on.
+	EXPECT_EQ(shown, with_crlf(START + repeated("r\n", 299) + "r" + RESET));
 }
 
 // The sizes of quilm's writes on standard output.
@@ -349,9 +351,11 @@ TEST(Console, OneWritePerTerminalBlock)
 		EXPECT_LE(size, terminal_block);
 		total += size;
 	}
+	// All but the last row's line end, on the bottom row.
 	EXPECT_EQ(
 		total,
-		with_crlf(START + repeated(dense_line_79, 60) + RESET).size());
+		with_crlf(START + repeated(dense_line_79, 60) + RESET).size() -
+			2);
 	EXPECT_LE(writes.size(), total / terminal_block + 3)
 		<< "more writes than the blocks, the two reads and the reset";
 }
