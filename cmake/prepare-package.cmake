@@ -18,9 +18,12 @@ foreach(file IN LISTS pages changelogs)
 endforeach()
 
 # Debian keeps the licence in share/doc/quilm/copyright alone; the copy in
-# share/licenses is for RPM, which marks it as the licence.
+# share/licenses is for RPM, which marks it as the licence. The lintian
+# overrides are Debian's alone.
 if(CPACK_GENERATOR STREQUAL "DEB")
 	file(REMOVE_RECURSE "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/share/licenses")
+else()
+	file(REMOVE_RECURSE "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/share/lintian")
 endif()
 
 # Every file and folder staged gets the time of the release's commit

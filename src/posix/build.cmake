@@ -29,6 +29,8 @@ install(FILES ${sample_screens}
 	DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES LICENSE
 	DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/licenses/quilm)
+install(FILES cmake/lintian-overrides
+	DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME quilm)
 
 # cpack -G DEB and cpack -G RPM in the build directory.
 set(CPACK_GENERATOR DEB RPM)
