@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cells.h"
@@ -75,6 +76,52 @@ TEST(Wildcards, MatchesComeInTheOrderDirListsThem)
 		expected +=
 			"file " + std::to_string(at - names.begin()) + "\r\n";
 	}
+	const Outcome outcome = run_quilm(fixtures, {"*.scr"});
+	EXPECT_EQ(outcome.out, expected);
+	EXPECT_EQ(outcome.status, 0);
+}
+
+// Case weighs least: a hyphen, which the system's comparison weighs less
+// than any letter, still decides between names before their case does, so
+// that Ab.scr comes before a-b.scr, as dir /on lists them. A comparison
+// that took case into account from the first would put a-b.scr first.
+TEST(Wildcards, CaseDecidesAfterEveryOtherDifference)
+{
+	const std::vector<std::pair<std::string, std::string>> pairs = {
+		{"a-b.scr", "Ab.scr"}, {"co-op.scr", "Coop.scr"}};
+	for (const auto &[hyphened, capital] : pairs) {
+		const std::wstring left = path_of(hyphened).wstring();
+		const std::wstring right = path_of(capital).wstring();
+		const auto compare = [&](DWORD flags) {
+			return CompareStringEx(
+				LOCALE_NAME_USER_DEFAULT, flags, left.data(),
+				static_cast<int>(left.size()), right.data(),
+				static_cast<int>(right.size()), nullptr,
+				nullptr, 0);
+		};
+		ASSERT_NE(compare(NORM_IGNORECASE), compare(0))
+			<< hyphened << " and " << capital
+			<< ": the system orders them alike with case and "
+			   "without, so they cannot show which comes first";
+	}
+	std::vector<Fixture> fixtures;
+	for (const auto &[hyphened, capital] : pairs) {
+		fixtures.push_back({hyphened, row(hyphened)});
+		fixtures.push_back({capital, row(capital)});
+	}
+	const ScratchDirectory directory;
+	for (const Fixture &fixture : fixtures)
+		directory.write(fixture);
+	const std::vector<std::string> listed =
+		listed_by_dir(directory.path(), "*.scr");
+	ASSERT_EQ(listed.size(), fixtures.size())
+		<< "dir listed no such folder";
+	ASSERT_EQ(listed.front(), "Ab.scr")
+		<< "dir puts case before the hyphen";
+
+	std::string expected;
+	for (const std::string &name : listed)
+		expected += name + "\r\n";
 	const Outcome outcome = run_quilm(fixtures, {"*.scr"});
 	EXPECT_EQ(outcome.out, expected);
 	EXPECT_EQ(outcome.status, 0);
