@@ -71,19 +71,38 @@ TEST_F(ConsoleTest, ModeIsSetForThePictureAndPutBackAfter)
 }
 
 // Runs quilm -a on the console, with input that never ends, and sends it
-// event once the picture is up.
+// event once the picture is up; ending, if given, gets how long the run
+// took to end after that.
 Outcome interrupted_by(DWORD event, const Console &console,
-		       const std::vector<Fixture> &fixtures)
+		       const std::vector<Fixture> &fixtures,
+		       std::chrono::steady_clock::duration *ending = nullptr)
 {
+	std::chrono::steady_clock::time_point sent;
+	console.clear();
 	std::thread interrupt([&] {
+		// The picture is drawn once the handler is in place.
 		console.mode_with(virtual_terminal);
+		for (auto waited = 0ms; waited < 5000ms; waited += 10ms) {
+			const std::vector<std::string> rows = console.rows();
+			if (std::any_of(rows.begin(), rows.end(),
+					[](const std::string &text) {
+						return text.find("menu") !=
+						       std::string::npos;
+					}))
+				break;
+			std::this_thread::sleep_for(10ms);
+		}
+		sent = std::chrono::steady_clock::now();
 		GenerateConsoleCtrlEvent(event, 0);
 	});
 	const Outcome outcome = run_quilm(fixtures, {"-a", "menu"},
 					  {.input_is = Stdin::open_pipe,
 					   .output = Stdout::terminal,
 					   .time_limit = 10s});
+	const auto ended = std::chrono::steady_clock::now();
 	interrupt.join();
+	if (ending != nullptr)
+		*ending = ended - sent;
 	return outcome;
 }
 
@@ -93,6 +112,32 @@ TEST_F(ConsoleTest, ModeIsPutBackAfterCtrlC)
 	const Outcome outcome = interrupted_by(CTRL_C_EVENT, console_, menu_);
 	EXPECT_FALSE(outcome.timed_out) << "Ctrl-C did not end the wait";
 	EXPECT_EQ(console_.mode(), mode_before_) << "the mode was not put back";
+}
+
+// Ctrl-C in the wait, when no write is under way, ends the run at once:
+// the handler waits for a write, not for its time to run out. A loaded
+// machine may be slow at any one run, so a few are tried, and one that
+// ends within half a second is enough; a handler that waits its whole
+// second is slower at every one.
+TEST_F(ConsoleTest, CtrlCEndsTheRunPromptly)
+{
+	std::vector<long long> took;
+	for (int run = 0; run < 5; ++run) {
+		std::chrono::steady_clock::duration ending{};
+		const Outcome outcome =
+			interrupted_by(CTRL_C_EVENT, console_, menu_, &ending);
+		ASSERT_FALSE(outcome.timed_out)
+			<< "Ctrl-C did not end the wait";
+		took.push_back(
+			std::chrono::duration_cast<std::chrono::milliseconds>(
+				ending)
+				.count());
+		if (ending < 500ms)
+			return;
+	}
+	ADD_FAILURE() << "every run took longer than half a second to end "
+			 "after Ctrl-C, in milliseconds: "
+		      << testing::PrintToString(took);
 }
 
 // Ctrl-Break too, where the system can send it.
