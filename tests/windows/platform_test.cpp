@@ -9,13 +9,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cells.h"
+#include "console.h"
 #include "run_quilm.h"
 
 namespace {
@@ -276,6 +279,219 @@ TEST(CharacterDevice, NoConsoleGetsTheStartOfAFile)
 	}
 	EXPECT_TRUE(recorded)
 		<< "the device did not get the start-up sequence of a file";
+}
+
+struct LineBreak {
+	const char *what;
+	std::string name;
+	std::string message; // standard error, in a file
+};
+
+void PrintTo(const LineBreak &line_break, std::ostream *out)
+{
+	*out << line_break.what;
+}
+
+class MessageInAFile : public testing::TestWithParam<LineBreak> {};
+
+// A message in a file is text, each of its lines ending in CR LF, those a
+// name brings too, however close together.
+TEST_P(MessageInAFile, EveryLineOfANameEndsInCrLf)
+{
+	const LineBreak &line_break = GetParam();
+	const Outcome outcome = run_quilm({}, {line_break.name});
+	EXPECT_EQ(outcome.err, line_break.message);
+	EXPECT_EQ(outcome.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Windows, MessageInAFile,
+	testing::Values(
+		LineBreak{"two_together", "a\n\nb.scr",
+			  "Can't open a\r\n\r\nb.scr\r\n"},
+		LineBreak{"first", "\na.scr", "Can't open \r\na.scr\r\n"},
+		LineBreak{"last", "a.scr\n", "Can't open a.scr\r\n\r\n"},
+		LineBreak{"three_apart", "a\nb\nc.scr",
+			  "Can't open a\r\nb\r\nc.scr\r\n"}),
+	[](const testing::TestParamInfo<LineBreak> &param) {
+		return std::string(param.param.what);
+	});
+
+// What a child starts with: its standard handles, and the C runtime's
+// descriptors as a table (STARTUPINFO's lpReserved2) when one is given.
+struct Start {
+	HANDLE input;
+	HANDLE output;
+	HANDLE errors;
+	std::vector<BYTE> descriptors;
+};
+
+// Starts the program (quilm.exe unless another is named) with args, none
+// of which holds a blank, in folder, as start has it, and waits for it to
+// end: its exit status, or -1 when it was still running after 20 seconds
+// and was ended. The handles stay the caller's.
+int run_started(const std::vector<std::string> &args, const std::string &folder,
+		Start start, const std::wstring &name = program())
+{
+	std::wstring command = L"\"" + name + L"\"";
+	for (const std::string &arg : args)
+		command += L" " + wide(arg);
+	STARTUPINFOW startup{};
+	startup.cb = sizeof startup;
+	startup.dwFlags = STARTF_USESTDHANDLES;
+	startup.hStdInput = start.input;
+	startup.hStdOutput = start.output;
+	startup.hStdError = start.errors;
+	if (!start.descriptors.empty()) {
+		startup.cbReserved2 =
+			static_cast<WORD>(start.descriptors.size());
+		startup.lpReserved2 = start.descriptors.data();
+	}
+	PROCESS_INFORMATION process{};
+	if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
+			    nullptr, wide(folder).c_str(), &startup, &process))
+		return -1;
+	DWORD status = static_cast<DWORD>(-1);
+	if (WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0)
+		GetExitCodeProcess(process.hProcess, &status);
+	else
+		TerminateProcess(process.hProcess, status);
+	CloseHandle(process.hThread);
+	CloseHandle(process.hProcess);
+	return static_cast<int>(status);
+}
+
+// The writes quilm makes on a pipe that keeps each apart, as a message of
+// its own, read back one by one.
+std::vector<std::string>
+writes_into_a_message_pipe(const std::vector<Fixture> &fixtures,
+			   const std::vector<std::string> &args)
+{
+	const ScratchDirectory directory;
+	for (const Fixture &fixture : fixtures)
+		directory.write(fixture);
+	const std::wstring name = L"\\\\.\\pipe\\quilm-writes-" +
+				  std::to_wstring(GetCurrentProcessId());
+	const HANDLE reader = CreateNamedPipeW(
+		name.c_str(), PIPE_ACCESS_INBOUND,
+		PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0,
+		65536, 0, nullptr);
+	if (reader == INVALID_HANDLE_VALUE)
+		return {};
+	const HANDLE writer = inherited(name.c_str(), GENERIC_WRITE);
+	const HANDLE nothing = inherited(L"NUL", GENERIC_READ | GENERIC_WRITE);
+	std::vector<std::string> writes;
+	// quilm may write more than the pipe holds: it is read meanwhile,
+	// until quilm's end breaks it.
+	std::thread reading([&] {
+		std::string message(65536, '\0');
+		DWORD read = 0;
+		while (ReadFile(reader, message.data(),
+				static_cast<DWORD>(message.size()), &read,
+				nullptr))
+			writes.push_back(message.substr(0, read));
+	});
+	run_started(args, directory.path(), {nothing, writer, nothing});
+	CloseHandle(writer);
+	CloseHandle(nothing);
+	reading.join();
+	CloseHandle(reader);
+	return writes;
+}
+
+// A pipe, as a file, gets blocks of 512 bytes, CR LFs counted, and what
+// is left at the end.
+TEST(WindowsOutput, APipeGetsBlocksOf512Bytes)
+{
+	std::string image;
+	std::string text;
+	for (int i = 10; i < 30; ++i) {
+		const std::string line =
+			"row " + std::to_string(i) + std::string(74, 'x');
+		image += row(line);
+		text += line + "\r\n";
+	}
+	const std::vector<std::string> writes =
+		writes_into_a_message_pipe({{"rows.scr", image}}, {"rows.scr"});
+	ASSERT_FALSE(writes.empty()) << "nothing came through the pipe";
+	std::string joined;
+	for (const std::string &write : writes)
+		joined += write;
+	EXPECT_EQ(joined, text);
+	for (std::size_t i = 0; i + 1 < writes.size(); ++i)
+		EXPECT_EQ(writes[i].size(), 512u) << "write " << i;
+	EXPECT_LE(writes.back().size(), 512u);
+}
+
+// A parent may hand its child the C runtime's descriptors as a table
+// (STARTUPINFO's lpReserved2), as the C runtime's own spawn does, with
+// handles other than the standard ones. Messages go where descriptor 2
+// does, and ask it whether it is the console: here descriptor 2 is a file
+// and the standard error handle the console. The test needs a console of
+// its own: ctest runs it as DescriptorTable.OnAPseudoTerminal, its output
+// in a file so that a skip shows.
+TEST(DescriptorTable, MessagesGoWhereDescriptor2Goes)
+{
+	const Console console;
+	if (console.mode() == 0)
+		GTEST_SKIP() << "no console: ctest runs this as "
+				"DescriptorTable.OnAPseudoTerminal";
+	const ScratchDirectory directory;
+	directory.write({"image.scr", row("shown")});
+	const std::string folder = directory.path() + "/";
+	for (const char *name :
+	     {"descriptor-1", "standard-output", "descriptor-2"})
+		directory.write({name, ""});
+	const HANDLE nothing = inherited(L"NUL", GENERIC_READ);
+	const HANDLE descriptors[] = {
+		nothing,
+		inherited(wide(folder + "descriptor-1").c_str(), GENERIC_WRITE),
+		inherited(wide(folder + "descriptor-2").c_str(),
+			  GENERIC_WRITE)};
+	const HANDLE output = inherited(
+		wide(folder + "standard-output").c_str(), GENERIC_WRITE);
+	const HANDLE console_output =
+		inherited(L"CONOUT$", GENERIC_READ | GENERIC_WRITE);
+	// The count, a byte of flags for each descriptor (open), then their
+	// handles, packed.
+	constexpr unsigned count = 3;
+	Start start{
+		nothing, output, console_output,
+		std::vector<BYTE>(sizeof count + count * (1 + sizeof(HANDLE)))};
+	BYTE *const table = start.descriptors.data();
+	std::memcpy(table, &count, sizeof count);
+	std::memset(table + sizeof count, 0x01, count);
+	std::memcpy(table + sizeof count + count, descriptors,
+		    sizeof descriptors);
+	// cmd writes to the standard output handle: where its echo lands
+	// shows whether the standard handles stay as the parent set them.
+	wchar_t system[MAX_PATH] = {};
+	GetSystemDirectoryW(system, MAX_PATH);
+	const int echoed =
+		run_started({"/c", "echo", "standard"}, folder, start,
+			    std::wstring(system) + L"\\cmd.exe");
+	console.clear();
+	const int status =
+		run_started({"image.scr", "missing.scr"}, folder, start);
+	for (const HANDLE handle : descriptors)
+		CloseHandle(handle);
+	CloseHandle(output);
+	CloseHandle(console_output);
+
+	ASSERT_EQ(echoed, 0) << "cmd did not run";
+	if (directory.read("descriptor-1").starts_with("standard"))
+		GTEST_SKIP() << "this C runtime makes the standard handles "
+				"follow the table it is given (cmd's echo "
+				"landed where descriptor 1 goes), so the "
+				"standard error handle is descriptor 2's "
+				"and no test can tell them apart: one that "
+				"leaves them as the parent set them shows "
+				"where messages go";
+	EXPECT_EQ(directory.read("standard-output"), "standard\r\n");
+	EXPECT_EQ(status, 1);
+	EXPECT_EQ(directory.read("descriptor-1"), "shown\r\n");
+	EXPECT_EQ(directory.read("descriptor-2"), "Can't open missing.scr\r\n");
+	EXPECT_EQ(console.rows(), std::vector<std::string>{});
 }
 
 } // namespace
