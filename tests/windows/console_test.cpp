@@ -240,14 +240,19 @@ Outcome interrupted_in_a_file(DWORD event, const std::vector<Fixture> &fixtures)
 		}});
 }
 
-// event (Ctrl-C or Ctrl-Break) while a large picture of bold and reverse
-// cells is drawing: the reset is the last thing on the console, so that
-// the shell's next lines come out in normal text, and quilm ends as event
-// ends any program.
-void expect_normal_text_after(DWORD event, const Console &console,
-			      DWORD mode_before)
+// What the console holds after event (Ctrl-C or Ctrl-Break) came while a
+// large picture of bold and reverse cells was drawing.
+struct Interrupted {
+	Outcome outcome;
+	std::string text; // the last of it, before the cursor
+	WORD normal;      // the rendition before quilm started
+	WORD after;       // the rendition the console writes in afterwards
+};
+
+Interrupted interrupted_while_drawing(DWORD event, const Console &console)
 {
-	const WORD normal = console_attributes();
+	Interrupted interrupted{};
+	interrupted.normal = console_attributes();
 	const std::vector<Fixture> large = {
 		{"menu", repeated(dense_row, 20000) + row("the end")}};
 	console.clear();
@@ -261,22 +266,41 @@ void expect_normal_text_after(DWORD event, const Console &console,
 		}
 		GenerateConsoleCtrlEvent(event, 0);
 	});
-	const Outcome outcome = run_quilm(large, {"-a", "menu"},
-					  {.input_is = Stdin::open_pipe,
-					   .output = Stdout::terminal,
-					   .time_limit = 30s});
+	interrupted.outcome = run_quilm(large, {"-a", "menu"},
+					{.input_is = Stdin::open_pipe,
+					 .output = Stdout::terminal,
+					 .time_limit = 30s});
 	interrupt.join();
-	const std::string text = text_before_cursor(2000);
-	const WORD after = console_attributes();
-	set_console_attributes(normal);
+	interrupted.text = text_before_cursor(2000);
+	interrupted.after = console_attributes();
+	set_console_attributes(interrupted.normal);
+	return interrupted;
+}
 
-	ASSERT_FALSE(outcome.timed_out) << "the event did not end the run";
+// wine's console keeps the sequences in its text as they came, whatever
+// its mode; one that interprets them shows only their effect.
+bool keeps_sequences_as_text(const Interrupted &interrupted)
+{
+	return interrupted.text.find(REVERSE "y") != std::string::npos;
+}
+
+// event while the picture is drawing: the reset is the last thing on the
+// console, so that the shell's next lines come out in normal text, and
+// quilm ends as event ends any program.
+void expect_normal_text_after(DWORD event, const Console &console,
+			      DWORD mode_before)
+{
+	const Interrupted interrupted =
+		interrupted_while_drawing(event, console);
+	const std::string &text = interrupted.text;
+
+	ASSERT_FALSE(interrupted.outcome.timed_out)
+		<< "the event did not end the run";
 	EXPECT_EQ(text.find("the end"), std::string::npos)
 		<< "the picture was drawn to its end before the event came";
-	// wine's console keeps the sequences in its text as they came, so
-	// the last of them can be read back; one that interprets them
-	// shows only their effect.
-	if (text.find(REVERSE "y") != std::string::npos) {
+	// Where the console keeps the sequences as text, the last of them
+	// can be read back.
+	if (keeps_sequences_as_text(interrupted)) {
 		const std::string tail = text.substr(
 			text.size() - std::min<std::size_t>(text.size(), 40));
 		EXPECT_TRUE(tail.ends_with(RESET))
@@ -285,12 +309,13 @@ void expect_normal_text_after(DWORD event, const Console &console,
 	} else {
 		EXPECT_NE(text.find("xy"), std::string::npos)
 			<< "nothing of the picture was drawn";
-		EXPECT_EQ(after, normal) << "not left in normal text";
+		EXPECT_EQ(interrupted.after, interrupted.normal)
+			<< "not left in normal text";
 	}
 	const Outcome in_a_file =
 		interrupted_in_a_file(event, {{"menu", row("menu", 0x70)}});
 	EXPECT_EQ(in_a_file.out, menu_picture);
-	EXPECT_EQ(outcome.status, in_a_file.status)
+	EXPECT_EQ(interrupted.outcome.status, in_a_file.status)
 		<< "quilm did not end as the event ends a program";
 	EXPECT_EQ(console.mode(), mode_before) << "the mode was not put back";
 }
@@ -308,6 +333,29 @@ TEST_F(ConsoleTest, CtrlBreakWhileDrawingEndsInNormalText)
 				"console (wine's GenerateConsoleCtrlEvent "
 				"refuses it)";
 	expect_normal_text_after(CTRL_BREAK_EVENT, console_, mode_before_);
+}
+
+// The reset of Ctrl-C is written while the mode still asks for escape
+// sequences, and only then does the mode go back: written after, it would
+// be text, and the console would go on in the picture's last rendition.
+TEST_F(ConsoleTest, ResetComesBeforeTheModeGoesBack)
+{
+	const Interrupted interrupted =
+		interrupted_while_drawing(CTRL_C_EVENT, console_);
+	ASSERT_FALSE(interrupted.outcome.timed_out)
+		<< "Ctrl-C did not end the run";
+	if (keeps_sequences_as_text(interrupted))
+		GTEST_SKIP() << "this console (wine's) keeps escape sequences "
+				"as text whatever its mode, so it shows no "
+				"difference between a reset written before "
+				"the mode goes back and one written after; a "
+				"console that interprets them (Windows 10 and "
+				"later) shows it by the rendition it writes "
+				"in after Ctrl-C";
+	EXPECT_NE(interrupted.text.find("xy"), std::string::npos)
+		<< "nothing of the picture was drawn";
+	EXPECT_EQ(interrupted.after, interrupted.normal)
+		<< "the reset came as text, after the mode went back";
 }
 
 // Output into a file leaves the console as it is, even with the input and
