@@ -34,9 +34,9 @@ add_custom_command(TARGET quilm POST_BUILD
 # The segment of 64 KiB holds the program segment prefix (256 bytes), the
 # program (8 KiB at most), the image block and the output's buffer (the
 # terminal block and 1 KiB), the stack's 2 KiB, and a heap for the names
-# that wildcards give: an image block of 8 KiB reads an image in a few
-# calls, and a terminal block of 4 KiB is more than a console shows at
-# once. That leaves the heap some 38 KiB.
+# that wildcards give, which takes the rest (doc/HACKING.md gives how much,
+# from the map): an image block of 8 KiB reads an image in a few calls,
+# and a terminal block of 4 KiB is more than a console shows at once.
 target_compile_definitions(quilm_core PUBLIC QUILM_IMAGE_BLOCK=8192
 	QUILM_TERMINAL_BLOCK=4096)
 # Names are bytes in the DOS code page.

@@ -191,7 +191,8 @@ const Wait waits[] = {
 	 "x",
 	 -1, "", ""},
 	{"punctuation_is_no_space", "?", 1, "?", ""},
-	// The byte after a word is given back, not lost.
+	// A control byte is no white space: Ctrl-C, which DOSBox 0.74 hands
+	// over as the byte 03, is a word.
 	{"control_byte_taken", "\x03", 1, "\x03", ""},
 };
 
