@@ -545,7 +545,7 @@ const char *cannot_run_here(const Case &c)
 // Windows and DOS.
 std::string as_written(const std::string &text)
 {
-#if defined(_WIN32) || defined(QUILM_DOS)
+#if defined(_WIN32) || defined(QUILM_TESTED_IN_DOSBOX)
 	return with_crlf(text);
 #else
 	return text;
