@@ -60,6 +60,7 @@ int finish(Output &out, int status)
 
 int main(int argc, char *argv[])
 {
+	platform::set_binary_output();
 	int count = 0;
 	char **args = platform::arguments(argc, argv, &count);
 	Run run;

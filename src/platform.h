@@ -41,6 +41,11 @@ inline constexpr bool names_are_utf8 = QUILM_NAMES_ARE_UTF8;
 inline constexpr std::size_t image_block = QUILM_IMAGE_BLOCK;
 inline constexpr std::size_t terminal_block = QUILM_TERMINAL_BLOCK;
 
+// Makes standard output and standard error take what is written to them
+// as it is, line ends included, where the C library would turn LF into
+// CR LF (Windows). The run's first call, before anything is written.
+void set_binary_output() noexcept;
+
 // The arguments after the program's name, count of them, in UTF-8 where
 // the system has names in another form. They last until the program ends.
 char **arguments(int argc, char *argv[], int *count);

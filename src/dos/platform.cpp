@@ -116,6 +116,9 @@ long write_console(dos::Handle handle, const char *bytes, std::size_t count)
 
 } // namespace
 
+// quilm hands its writes to DOS itself, with no C library to translate them.
+void set_binary_output() noexcept {}
+
 char **arguments(int argc, char *argv[], int *count)
 {
 	*count = argc - 1;

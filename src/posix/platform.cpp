@@ -15,6 +15,9 @@
 
 namespace platform {
 
+// POSIX has no text mode: every byte is written as it is.
+void set_binary_output() noexcept {}
+
 char **arguments(int argc, char *argv[], int *count)
 {
 	*count = argc - 1;

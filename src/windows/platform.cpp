@@ -118,13 +118,16 @@ char **lasting_names(const std::vector<std::string> &names, int *count)
 
 } // namespace
 
-char **arguments(int argc, char *argv[], int *count)
+// quilm makes every byte of its output, line ends included, so the C
+// library is not to turn LF into CR LF behind it.
+void set_binary_output() noexcept
 {
-	// quilm makes every byte of its output, line ends included, so the C
-	// library is not to turn LF into CR LF behind it. This is the first
-	// call of a run, before anything is written.
 	_setmode(1, _O_BINARY);
 	_setmode(2, _O_BINARY);
+}
+
+char **arguments(int argc, char *argv[], int *count)
+{
 	// The C library's argv holds the names in the ANSI code page, which
 	// cannot spell every name; the wide command line can.
 	int wide_count = 0;
