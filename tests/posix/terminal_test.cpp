@@ -291,7 +291,23 @@ enum class Terminal {
 	reads,
 	reads_nothing, // as a stalled ssh session
 	paused,        // by Ctrl-S
+	// Full when the signal comes, and read again a while later, as a
+	// terminal busy elsewhere for a moment: the reset waits for room.
+	// Some runs find room at once all the same: a pseudo-terminal can
+	// free a little after the held up write has gone to sleep.
+	reads_after_a_pause,
+	// Paused when the signal comes and let go with Ctrl-Q a while later:
+	// nothing can be written before, so the reset always waits for it.
+	resumed,
 };
+
+// Whether the terminal takes what quilm writes to the end.
+bool reads_to_the_end(Terminal terminal)
+{
+	return terminal == Terminal::reads ||
+	       terminal == Terminal::reads_after_a_pause ||
+	       terminal == Terminal::resumed;
+}
 
 std::ostream &operator<<(std::ostream &stream, Terminal terminal)
 {
@@ -302,6 +318,10 @@ std::ostream &operator<<(std::ostream &stream, Terminal terminal)
 		return stream << "reads_nothing";
 	case Terminal::paused:
 		return stream << "paused";
+	case Terminal::reads_after_a_pause:
+		return stream << "reads_after_a_pause";
+	case Terminal::resumed:
+		return stream << "resumed";
 	}
 	return stream;
 }
@@ -346,7 +366,7 @@ TEST_P(EndedWhileDrawing, EndsAtOnce)
 	ASSERT_EQ(
 		quilm.read_until(picture_start).substr(0, picture_start.size()),
 		picture_start);
-	if (terminal == Terminal::paused) {
+	if (terminal == Terminal::paused || terminal == Terminal::resumed) {
 		quilm.type("\x13");
 		quilm.read_until("not shown", 200ms);
 	}
@@ -356,7 +376,16 @@ TEST_P(EndedWhileDrawing, EndsAtOnce)
 		quilm.type(ending.keys);
 	else
 		quilm.send(ending.signal_number);
-	if (terminal == Terminal::reads) {
+	// Well within the reset's wait for room, and far longer than it
+	// takes to find the terminal full.
+	if (terminal == Terminal::reads_after_a_pause ||
+	    terminal == Terminal::resumed)
+		std::this_thread::sleep_for(100ms);
+	// A typed Ctrl-C has let the terminal go already, as the terminal
+	// does with the keys that send a signal.
+	if (terminal == Terminal::resumed && ending.keys == nullptr)
+		quilm.type("\x11");
+	if (reads_to_the_end(terminal)) {
 		// Everything, up to the terminal's closing when quilm has
 		// gone.
 		const std::string shown = quilm.read_until("not shown");
@@ -379,7 +408,9 @@ INSTANTIATE_TEST_SUITE_P(
 	testing::Combine(testing::ValuesIn(endings),
 			 testing::Values(Terminal::reads,
 					 Terminal::reads_nothing,
-					 Terminal::paused)),
+					 Terminal::paused,
+					 Terminal::reads_after_a_pause,
+					 Terminal::resumed)),
 	[](const testing::TestParamInfo<EndedWhileDrawing::ParamType> &test) {
 		std::ostringstream name;
 		name << std::get<0>(test.param).label << "_"
