@@ -240,6 +240,12 @@ void QuilmProcess::send(int signal_number)
 		throw std::runtime_error("cannot signal the program");
 }
 
+void QuilmProcess::send_to_thread(int signal_number)
+{
+	if (tgkill(child_, child_, signal_number) != 0)
+		throw std::runtime_error("cannot signal the program's thread");
+}
+
 bool QuilmProcess::ended_within(std::chrono::milliseconds limit)
 {
 	const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -32,6 +32,11 @@ public:
 	void type(const std::string &keys);
 	// Sends the program a signal, as kill(1) does.
 	void send(int signal_number);
+	// Sends the signal to the program's one thread alone. The system
+	// queues it there with those the program raises itself, and takes
+	// the lowest-numbered first, where one sent to the process waits
+	// behind them.
+	void send_to_thread(int signal_number);
 
 	// The exit status once the program has ended, or -1 while it still
 	// runs after limit or when it ended otherwise.

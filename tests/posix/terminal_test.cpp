@@ -350,6 +350,15 @@ void wait_until_held_up(pid_t pid)
 	}
 }
 
+// Pauses the terminal with Ctrl-S, as a user does, and waits until quilm
+// is held up by it, whatever it had written before.
+void pause_output(QuilmProcess &quilm)
+{
+	quilm.type("\x13");
+	quilm.read_until("not shown", 200ms);
+	wait_until_held_up(quilm.pid());
+}
+
 class EndedWhileDrawing
     : public testing::TestWithParam<std::tuple<Ending, Terminal>> {};
 
@@ -366,11 +375,9 @@ TEST_P(EndedWhileDrawing, EndsAtOnce)
 	ASSERT_EQ(
 		quilm.read_until(picture_start).substr(0, picture_start.size()),
 		picture_start);
-	if (terminal == Terminal::paused || terminal == Terminal::resumed) {
-		quilm.type("\x13");
-		quilm.read_until("not shown", 200ms);
-	}
-	if (terminal != Terminal::reads)
+	if (terminal == Terminal::paused || terminal == Terminal::resumed)
+		pause_output(quilm);
+	else if (terminal != Terminal::reads)
 		wait_until_held_up(quilm.pid());
 	if (ending.keys != nullptr)
 		quilm.type(ending.keys);
@@ -420,12 +427,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A second ending signal while the first is handled changes nothing: the
 // first ends the run, within the second. Each second signal here has a
-// lower number than the first, so that it would be taken first once both
-// were pending.
+// lower number than the first, and is sent to the thread, beside the
+// first one the handler raises again: so it would be taken first, unless
+// the handler has dropped it.
 TEST(EndedWhileDrawing, SecondSignalLeavesTheFirstToEndTheRun)
 {
 	for (const auto &[first, second] :
-	     {std::pair{SIGTERM, SIGINT}, std::pair{SIGTERM, SIGHUP}}) {
+	     {std::pair{SIGTERM, SIGINT}, std::pair{SIGTERM, SIGHUP},
+	      std::pair{SIGINT, SIGHUP}}) {
 		SCOPED_TRACE(testing::Message()
 			     << "signal " << first << ", then " << second);
 		const RunDirectories run({{"big", big_picture}}, "");
@@ -435,13 +444,12 @@ TEST(EndedWhileDrawing, SecondSignalLeavesTheFirstToEndTheRun)
 				    .time_limit = 1s});
 		ASSERT_NE(quilm.read_until(picture_start).find(picture_start),
 			  std::string::npos);
-		// The terminal reads nothing, so that the handler of the
-		// first is still waiting to write the reset when the second
-		// comes.
-		wait_until_held_up(quilm.pid());
+		// The terminal is paused, so that the handler of the first is
+		// still waiting to write the reset when the second comes.
+		pause_output(quilm);
 		quilm.send(first);
 		std::this_thread::sleep_for(100ms);
-		quilm.send(second);
+		quilm.send_to_thread(second);
 		const Outcome outcome = quilm.finish();
 		EXPECT_FALSE(outcome.timed_out);
 		EXPECT_EQ(outcome.signal, first);
