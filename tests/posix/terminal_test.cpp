@@ -335,6 +335,18 @@ const std::string big_picture =
 const std::string picture_start =
 	TERMINAL_START HOME RESET REVERSE + drawn_line + "\n";
 
+// Reads everything quilm shows, up to the terminal's closing when it has
+// gone, and expects the reset as the last thing, halfway through the
+// picture.
+void expect_reset_last(QuilmProcess &quilm)
+{
+	const std::string shown = quilm.read_until("not shown");
+	EXPECT_EQ(shown.find("END"), std::string::npos)
+		<< "the picture was whole before the signal came";
+	EXPECT_EQ(shown.find(RESET, picture_start.size()), shown.size() - 4)
+		<< "the terminal was left as the picture left it";
+}
+
 // Waits until the process has been asleep, its writes stopped, for a
 // while: held up by a terminal that takes nothing more.
 void wait_until_held_up(pid_t pid)
@@ -392,16 +404,8 @@ TEST_P(EndedWhileDrawing, EndsAtOnce)
 	// does with the keys that send a signal.
 	if (terminal == Terminal::resumed && ending.keys == nullptr)
 		quilm.type("\x11");
-	if (reads_to_the_end(terminal)) {
-		// Everything, up to the terminal's closing when quilm has
-		// gone.
-		const std::string shown = quilm.read_until("not shown");
-		EXPECT_EQ(shown.find("END"), std::string::npos)
-			<< "the picture was whole before the signal came";
-		EXPECT_EQ(shown.find(RESET, picture_start.size()),
-			  shown.size() - 4)
-			<< "the terminal was left as the picture left it";
-	}
+	if (reads_to_the_end(terminal))
+		expect_reset_last(quilm);
 	// Within the second of the limit from here.
 	const Outcome outcome = quilm.finish();
 	EXPECT_FALSE(outcome.timed_out) << "still running a second later";
@@ -480,6 +484,31 @@ TEST_P(IgnoredAtStart, DrawsOn)
 		<< "the picture was not drawn to its end";
 	quilm.type("x\n");
 	EXPECT_EQ(quilm.status_within(5000ms), 0);
+}
+
+// The other ending signals still leave the terminal in normal text and
+// end the run as killed by them.
+TEST_P(IgnoredAtStart, OthersStillResetTheTerminal)
+{
+	const int ignored = GetParam();
+	for (const int sent : {SIGINT, SIGTERM, SIGHUP}) {
+		if (sent == ignored)
+			continue;
+		SCOPED_TRACE(testing::Message() << "signal " << sent);
+		const RunDirectories run({{"big", big_picture}}, "");
+		QuilmProcess quilm(run, {"-a", "big"},
+				   {.input_is = Stdin::terminal,
+				    .output = Stdout::terminal,
+				    .ignored_signals = {ignored},
+				    .time_limit = 1s});
+		ASSERT_NE(quilm.read_until(picture_start).find(picture_start),
+			  std::string::npos);
+		quilm.send(sent);
+		expect_reset_last(quilm);
+		const Outcome outcome = quilm.finish();
+		EXPECT_FALSE(outcome.timed_out);
+		EXPECT_EQ(outcome.signal, sent);
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, IgnoredAtStart,
