@@ -3,8 +3,10 @@
 ; writes for one image, in plain mode: each character byte through a table
 ; (the top bit dropped, 00-20 and 7F as blanks), the blanks at the end of
 ; a row left out, CR LF after each complete row, an incomplete last row as
-; far as it goes. It reads 32000 bytes (200 rows) at a time and writes what
-; each read gives in one call.
+; far as it goes. It reads 32000 bytes (200 rows) at a time. Built as it is,
+; it writes what each read gives in one call; built with BLOCK defined
+; (nasm -DBLOCK), it writes whole blocks of 512 bytes, as quilm writes a
+; file, keeping the rest for the next read, and what is left at the end.
 ;
 ;   RENDER file
 ;
@@ -15,6 +17,7 @@
 	org 100h
 
 read_size equ 32000
+block_size equ 512
 
 start:
 	cld
@@ -55,7 +58,7 @@ next_block:
 	jc fail
 	mov [got], ax
 	mov si, image
-	mov di, text
+	mov di, [text_end]
 	; The complete rows: 160 bytes each.
 	xor dx, dx
 	mov cx, 160
@@ -98,21 +101,56 @@ next_block:
 	loop .last_cell
 	mov di, dx
 .written:
+%ifdef BLOCK
+	mov dx, text
+.whole_block:
 	mov cx, di
-	sub cx, text
-	jz .nothing
+	sub cx, dx
+	cmp cx, block_size
+	jb .blocks_done
+	mov cx, block_size
+	call write
+	add dx, block_size
+	jmp .whole_block
+.blocks_done:
+	; The rest waits at the front for the next read, and goes out at the
+	; end of the file.
+	cmp word [got], read_size
+	jne .rest
+	mov cx, di
+	sub cx, dx
+	mov si, dx
+	mov di, text
+	rep movsb
+	mov [text_end], di
+	jmp next_block
+.rest:
+	mov cx, di
+	sub cx, dx
+	call write
+%else
+	mov cx, di
+	mov dx, text
+	sub cx, dx
+	call write
+	cmp word [got], read_size
+	je next_block
+%endif
+	mov ax, 4C00h
+	int 21h
+
+; Writes CX bytes at DX to standard output, none when CX is 0; BX and DX
+; are kept.
+write:
+	jcxz .nothing
 	push bx
 	mov ah, 40h
 	mov bx, 1
-	mov dx, text
 	int 21h
 	pop bx
 	jc fail
 .nothing:
-	cmp word [got], read_size
-	je next_block
-	mov ax, 4C00h
-	int 21h
+	ret
 
 fail:
 	mov ax, 4C01h
@@ -134,7 +172,8 @@ shown:
 handle dw 0
 got dw 0
 left dw 0
+text_end dw text ; the end of what waits to be written
 
 	align 2
 image: ; read_size bytes
-text equ image + read_size ; 200 rows of 82 bytes at most
+text equ image + read_size ; 200 rows of 82 bytes at most, after what waits
