@@ -29,7 +29,35 @@ constexpr std::array<char, 256> make_shown()
 
 constexpr std::array<char, 256> shown = make_shown();
 
-// Writes count cells at next and returns where their line ends: after the
+// The blanks at the end of what was written between floor and end are left
+// out, a word at a time while whole words of them are left, then a byte at
+// a time: the row's loop need not note where the text ends.
+char *cut_trailing_blanks(char *floor, char *end)
+{
+	using Word = std::size_t;
+	constexpr Word blanks = ~Word{0} / 0xFF * ' ';
+	for (auto words = static_cast<std::size_t>(end - floor) / sizeof(Word);
+	     words > 0; --words) {
+		Word word;
+		std::memcpy(&word, end - sizeof word, sizeof word);
+		if (word != blanks)
+			break;
+		end -= sizeof word;
+	}
+	while (end != floor && end[-1] == ' ')
+		--end;
+	return end;
+}
+
+// How many cells a row's loop writes between tests of its end: plain
+// cells are unrolled, eight at a time, which a row's 80 divide; the change
+// of attribute is code enough that the loop with attributes stays as it is.
+constexpr std::size_t plain_unrolled = 8;
+static_assert(row_cells % plain_unrolled == 0);
+template <bool with_attributes>
+constexpr std::size_t unrolled = with_attributes ? 1 : plain_unrolled;
+
+// Writes a row's cells at next and returns where its line ends: after the
 // last visible character or the last attribute sequence, whichever is
 // later. Every cell is written, blank or not, so that the loop has no
 // branch on the text; cutting the line at its end drops the trailing
@@ -37,34 +65,35 @@ constexpr std::array<char, 256> shown = make_shown();
 // attribute. The attribute in force is held in a local, since the stores
 // of text bytes could otherwise alias it.
 template <bool with_attributes>
-char *put_cells(const unsigned char *cell, std::size_t count, int *attribute,
-		char *next)
+char *put_row(const unsigned char *cell, int *attribute, char *next)
 {
 	int in_force = *attribute;
-	char *line_end = next;
-	for (const unsigned char *const end = cell + 2 * count; cell != end;
-	     cell += 2) {
-		if (with_attributes && cell[1] != in_force) {
-			in_force = cell[1];
-			next = put_attribute(in_force, next);
-			line_end = next;
+	char *floor = next;
+	for (std::size_t cells = 0; cells != row_cells;
+	     cells += unrolled<with_attributes>) {
+#pragma GCC unroll plain_unrolled
+		for (std::size_t i = 0; i != unrolled<with_attributes>;
+		     ++i, cell += 2) {
+			if (with_attributes && cell[1] != in_force) {
+				in_force = cell[1];
+				next = put_attribute(in_force, next);
+				floor = next;
+			}
+			*next++ = shown[cell[0]];
 		}
-		const char glyph = shown[cell[0]];
-		*next++ = glyph;
-		if (glyph != ' ')
-			line_end = next;
 	}
 	*attribute = in_force;
-	return line_end;
+	return cut_trailing_blanks(floor, next);
 }
 
 // The line end is stored as two bytes whatever its length, a store of fixed
 // size, and the output takes as many as it has. Plain rows leave registers
 // to spare, which hold it from the start; with attributes the row takes them
 // all, and the line end is read from the output at each row instead, which
-// costs less than keeping it on the stack. The plain row stores its two
-// bytes one by one, since a C library of the program's own (DOS) leaves
-// memcpy a call.
+// costs less than keeping it on the stack.
+//
+// The cells of an incomplete row are made a whole row by blanks in the
+// attribute of its last cell, which add nothing to its line.
 template <bool with_attributes>
 void render_cells(const unsigned char *cells, std::size_t count, int *attribute,
 		  Output &out)
@@ -74,20 +103,28 @@ void render_cells(const unsigned char *cells, std::size_t count, int *attribute,
 	const std::size_t ending_length = out.line_end_length();
 	for (std::size_t rows = count / row_cells; rows > 0;
 	     --rows, cells += row_bytes) {
-		char *const line_end = put_cells<with_attributes>(
-			cells, row_cells, attribute, out.space());
+		char *const line_end =
+			put_row<with_attributes>(cells, attribute, out.space());
 		if constexpr (with_attributes) {
 			std::memcpy(line_end, out.line_end(), sizeof ending);
 			out.commit(line_end + out.line_end_length());
 		} else {
-			line_end[0] = ending[0];
-			line_end[1] = ending[1];
+			std::memcpy(line_end, ending, sizeof ending);
 			out.commit(line_end + ending_length);
 		}
 	}
-	if (count % row_cells > 0)
-		out.commit(put_cells<with_attributes>(cells, count % row_cells,
-						      attribute, out.space()));
+	const std::size_t given = 2 * (count % row_cells);
+	if (given > 0) {
+		unsigned char row[row_bytes];
+		std::memcpy(row, cells, given);
+		for (std::size_t blank = given; blank != row_bytes;
+		     blank += 2) {
+			row[blank] = ' ';
+			row[blank + 1] = cells[given - 1];
+		}
+		out.commit(
+			put_row<with_attributes>(row, attribute, out.space()));
+	}
 }
 
 } // namespace

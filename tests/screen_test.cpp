@@ -49,7 +49,7 @@ private:
 };
 
 // What the renderer makes of an image handed to it chunk bytes at a time,
-// and the attribute in force afterwards.
+// after the output holds before, and the attribute in force afterwards.
 struct Rendering {
 	std::string text;
 	int attribute = 0;
@@ -57,12 +57,13 @@ struct Rendering {
 
 Rendering render(const std::string &image, bool with_attributes,
 		 std::size_t chunk = 65536, int attribute = normal_attribute,
-		 const char *line_end = "\n")
+		 const char *line_end = "\n", const char *before = "")
 {
 	const Capture capture;
 	Rendering rendering;
 	{
 		Output out(capture.fd(), line_end);
+		out.put(before);
 		ScreenRenderer renderer(out, &attribute, with_attributes);
 		for (std::size_t at = 0; at < image.size(); at += chunk) {
 			const std::string piece = image.substr(at, chunk);
@@ -122,6 +123,29 @@ TEST_P(Renderer, LinesEndWithTheOutputsLineEnd)
 				  .text,
 			  expected)
 			<< chunk << " bytes a piece";
+}
+
+// A row's trailing blanks are cut back as far as where the row began, and
+// never into what the output held before it, blanks there too: blank rows
+// and rows of one character, with and without a change of attribute.
+TEST_P(Renderer, BlanksBeforeTheRowStay)
+{
+	const char *const before = "x                ";
+	const bool with_attributes = GetParam();
+	for (const int attribute : {0x07, 0x70}) {
+		const std::string changed =
+			with_attributes && attribute != normal_attribute
+				? RESET REVERSE
+				: "";
+		for (const char *const text : {"", "a"}) {
+			EXPECT_EQ(render(row(text, attribute), with_attributes,
+					 65536, normal_attribute, "\n", before)
+					  .text,
+				  before + changed + text + "\n")
+				<< "attribute " << attribute << ", row \""
+				<< text << '"';
+		}
+	}
 }
 
 // Only with attributes can a line be longer than an output block: a row

@@ -10,9 +10,11 @@ target_sources(quilm PRIVATE ${dos_dir}/start.S ${dos_dir}/libc.cpp
 	${dos_dir}/text.cpp)
 # The renderer's loop is where the time goes: it is built for speed, the
 # rest for size. Small functions stay calls there, which keeps the file
-# within its 8 KiB and costs the loop nothing (bench/dos/run).
+# within its 8 KiB and costs the loop nothing (bench/dos/run). The memcpy
+# of a few bytes, as of a word of the row's end, becomes a move there, as
+# it does on every other system, not a call of the C library's.
 set_source_files_properties(src/screen.cpp PROPERTIES
-	COMPILE_OPTIONS "-O2;-fno-inline-small-functions")
+	COMPILE_OPTIONS "-O2;-fno-inline-small-functions;-fbuiltin")
 # The C library's own loops must not be turned into calls of itself.
 set_source_files_properties(${dos_dir}/libc.cpp PROPERTIES
 	COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
