@@ -32,7 +32,7 @@ constexpr std::array<char, 256> shown = make_shown();
 // The blanks at the end of what was written between floor and end are left
 // out, a word at a time while whole words of them are left, then a byte at
 // a time: the row's loop need not note where the text ends.
-char *cut_trailing_blanks(char *floor, char *end)
+char *cut_trailing_blanks(const char *floor, char *end)
 {
 	using Word = std::size_t;
 	constexpr Word blanks = ~Word{0} / 0xFF * ' ';
@@ -50,8 +50,9 @@ char *cut_trailing_blanks(char *floor, char *end)
 }
 
 // How many cells a row's loop writes between tests of its end: plain
-// cells are unrolled, eight at a time, which a row's 80 divide; the change
-// of attribute is code enough that the loop with attributes stays as it is.
+// cells eight at a time, which a row's 80 divide; with attributes one, as
+// the change of attribute makes a cell's code too large to repeat within
+// QUILM.COM's 8 KiB.
 constexpr std::size_t plain_unrolled = 8;
 static_assert(row_cells % plain_unrolled == 0);
 template <bool with_attributes>
