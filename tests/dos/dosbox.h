@@ -104,9 +104,11 @@ struct DosRun {
 	std::chrono::seconds time_limit{20};
 };
 
-// A read or a write that quilm asked DOS for.
+// A read or a write that quilm asked DOS for, or another call.
 struct Call {
-	char kind; // 'R', 'W', or 'I' for an IOCTL (int 21h 44h)
+	// 'R', 'W', 'I' for an IOCTL (int 21h 44h), or 'C' for any other
+	// call, whose handle is then its AH and count its AX.
+	char kind;
 	int handle;
 	std::size_t count; // asked for
 	std::string bytes; // what a write gave
@@ -126,6 +128,8 @@ struct DosOutcome {
 	// of block_paragraphs.
 	bool wrote_above_its_block = false;
 	int block_paragraphs = 0; // as quilm had it
+	// SP as quilm's first int 21h call found it, before the INT.
+	unsigned sp_at_first_call = 0;
 };
 
 // The longest command tail DOS hands a program.

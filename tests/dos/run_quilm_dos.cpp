@@ -443,7 +443,7 @@ DosOutcome run_in_dosbox(const DosRun &dos)
 		outcome.calls.push_back(call);
 	}
 	const std::string status = run.streams.read("status");
-	if (status.size() != 6)
+	if (status.size() != 8)
 		throw std::runtime_error(
 			"the runner failed: " +
 			(status.empty() ? "no status" : status.substr(1)) +
@@ -451,8 +451,12 @@ DosOutcome run_in_dosbox(const DosRun &dos)
 	const int code = static_cast<unsigned char>(status[0]);
 	outcome.break_typed = status[2] != 0;
 	outcome.wrote_above_its_block = status[3] != 0;
-	outcome.block_paragraphs = static_cast<unsigned char>(status[4]) |
-				   static_cast<unsigned char>(status[5]) << 8;
+	const auto status_word = [&](std::size_t at) {
+		return static_cast<unsigned char>(status[at]) |
+		       static_cast<unsigned char>(status[at + 1]) << 8;
+	};
+	outcome.block_paragraphs = status_word(4);
+	outcome.sp_at_first_call = status_word(6);
 	switch (status[1]) {
 	case 0: // ended by 4Ch
 		outcome.run.status = code;

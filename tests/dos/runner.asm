@@ -25,7 +25,7 @@
 ;               or empty for none: a read is "R", the handle and the count
 ;               asked for (a byte and a word); an IOCTL (44h) "I", the
 ;               handle and CX; a write "W", the handle, the count and the
-;               bytes
+;               bytes; any other int 21h call "C", AH and AX
 ;   wait screen where the text screen goes at the program's first read of
 ;               standard input, as it shows while the program waits there
 ; then a word: the write to standard output (the first is 1) before which
@@ -39,9 +39,13 @@
 ; a word each (the scan code high, the character low, as int 16h AH=05h
 ; takes them), ended by a zero word.
 ;
-; The program starts on a cleared screen, and in memory that holds a
-; pattern, not the zeros DOSBox starts with, so that data a program
-; expects zero but does not clear shows. Given a block size, the runner
+; The program starts on a cleared screen, page 1 of the colour text
+; memory, whose copies are the screen files, with page 0's cursor
+; elsewhere; with the direction flag and the upper half of ESP set; and in
+; memory that holds a pattern, not the zeros DOSBox starts with, each word
+; its own offset from the program's PSP, so that data a program expects
+; zero but does not clear shows. IOCTL 44h/00h returns the device's
+; information in DX alone, as DOS does. Given a block size, the runner
 ; cuts the free memory so that DOS starts the program in a block of that
 ; size, keeps the memory above it allocated, and checks afterwards that
 ; the pattern there is whole. Opens of a file for writing fail, as on a
@@ -57,7 +61,7 @@
 ; itself, 1 by Ctrl-C), whether Ctrl-C was typed and whether the memory
 ; above the program's block was written to (0 when it was not, or when
 ; there was no cut), a byte each, then the size in paragraphs of the block
-; the program had, a word.
+; the program had and SP at the program's first int 21h call, a word each.
 ;
 ; Built with nasm as a flat .COM: nasm -f bin -o RUNNER.COM runner.asm
 
@@ -66,7 +70,6 @@
 
 STACK_SIZE equ 512
 CONTROL_SIZE equ 4096
-PATTERN equ 0A55Ah
 ENVIRONMENT_ROOM equ 64 ; paragraphs, more than DOS's copy of ours takes
 
 start:
@@ -239,6 +242,15 @@ start:
 	call lay_out_memory
 	mov ax, 0003h ; text mode 3, which clears the screen
 	int 10h
+	; The program's console is page 1, and page 0's cursor is elsewhere,
+	; so that a program that asks the BIOS about another page than the
+	; one shown shows it.
+	mov ax, 0501h ; show page AL
+	int 10h
+	mov ah, 02h ; put page BH's cursor at row DH, column DL
+	xor bh, bh
+	mov dx, 0C28h
+	int 10h
 	mov ax, 3521h ; the vector AL in ES:BX
 	int 21h
 	mov [old_int21], bx
@@ -250,11 +262,18 @@ start:
 	int 21h
 
 	; Start the program. DOS 2 keeps no registers across EXEC, the
-	; stack included.
+	; stack included. DOSBox hands on the direction flag and the upper
+	; half of ESP as they are at the call, where it starts every program
+	; of its own shell with both clear: set, they show a program that
+	; counts on either.
 	mov [saved_sp], sp
 	mov dx, [field_program]
 	mov bx, exec_block
 	mov ax, 4B00h ; load and run DS:DX with the block at ES:BX
+	mov esi, esp
+	or esi, 5A5A0000h
+	mov esp, esi
+	std
 	int 21h
 	cli
 	mov bx, cs
@@ -279,6 +298,7 @@ start:
 	; DOSBox-X says 0 there for a program that Ctrl-C ended.
 	or ah, [broke]
 	mov [outcome], ax
+	add word [first_sp], 6 ; where SP was before the INT
 	push ds
 	lds dx, [old_int21]
 	mov ax, 2521h
@@ -320,9 +340,7 @@ start:
 	jc fail
 	mov bx, ax
 	push ds
-	mov ax, 0B800h ; the colour text screen, 80 x 25 cells
-	mov ds, ax
-	xor dx, dx
+	call shown_page
 	mov cx, 4000
 	mov ah, 40h
 	int 21h
@@ -334,7 +352,7 @@ start:
 .screen_done:
 
 	mov dx, outcome
-	mov cx, 6
+	mov cx, 8
 	call write_status
 	mov ax, 4C00h
 	int 21h
@@ -345,6 +363,7 @@ start:
 watch:
 	cmp word [cs:program_block], 0
 	jne .known
+	mov [cs:first_sp], sp ; the program's first call keeps the last
 	call note_program_block
 .known:
 	cmp ah, 3Dh
@@ -382,7 +401,9 @@ watch:
 	cmp ah, 44h
 	je .log
 	cmp ah, 40h
-	jne .logged
+	je .log
+	call from_runner
+	je .logged
 .log:
 	call log_call
 .logged:
@@ -397,6 +418,18 @@ watch:
 	mov ax, 1Fh ; general failure
 	jmp fail_call
 .read_done:
+	; Both DOSBoxes return a device's information in AX as well as in DX,
+	; where DOS returns it: AX gets another word, so that a program that
+	; reads AX shows it.
+	cmp ax, 4400h
+	jne .not_device
+	pushf
+	call far [cs:old_int21]
+	jc fail_call
+	mov ax, dx
+	not ax
+	jmp succeed_call
+.not_device:
 	cmp ah, 40h
 	jne .chain
 	cmp bx, 1
@@ -459,6 +492,18 @@ succeed_call:
 	pop bp
 	iret
 
+; Whether the int 21h call that the hook was entered for comes from the
+; runner itself: ZF set when it does. Every register is kept.
+from_runner:
+	push bp
+	mov bp, sp
+	push ax
+	mov ax, cs
+	cmp [bp + 6], ax ; the caller's CS, behind BP, our return and its IP
+	pop ax
+	pop bp
+	ret
+
 ; Notes the size of the program's block, from its PSP, at its first call.
 note_program_block:
 	pusha
@@ -479,8 +524,18 @@ note_program_block:
 	popa
 	ret
 
-; Copies the text screen, 80 x 25 cells at B800:0000, into the file named
-; at CS:DX, through the DOS the hook chains to; every register is kept.
+; DS:DX the text screen of the page shown, 80 x 25 cells in the colour
+; text memory at B800:0000, where the BIOS's data keep its offset.
+shown_page:
+	mov dx, 40h
+	mov ds, dx
+	mov dx, [4Eh]
+	push word 0B800h
+	pop ds
+	ret
+
+; Copies the text screen of the page shown into the file named at CS:DX,
+; through the DOS the hook chains to; every register is kept.
 copy_screen:
 	pusha
 	push ds
@@ -492,9 +547,7 @@ copy_screen:
 	call far [cs:old_int21]
 	jc .done
 	mov bx, ax
-	mov ax, 0B800h
-	mov ds, ax
-	xor dx, dx
+	call shown_page
 	mov cx, 4000
 	mov ah, 40h
 	pushf
@@ -579,19 +632,38 @@ check_memory:
 	; DOSBox's EXEC sets SP to FFFEh and writes below it, a zero word
 	; and the registers it starts a .COM program with, whatever the size
 	; of its block: those 48 bytes are DOSBox's, not the program's, and
-	; get the pattern back. (For a block of 4092 to 4095 paragraphs they
-	; would be the next block's header, which no test asks for.)
+	; where they lie above the block they get the pattern back. (For a
+	; block of 4092 to 4095 paragraphs some of them are the next block's
+	; header, which stays as it is.)
 	mov ax, [program_psp]
 	test ax, ax
 	jz .checked_dos
-	mov es, ax
+	movzx ecx, word [block_size]
+	inc ecx
+	shl ecx, 4 ; where the data above start, from the PSP
+	cmp ecx, 10000h
+	jae .checked_dos
 	mov di, 0FFD0h
-	mov cx, 24
-	mov ax, PATTERN
-	rep stosw
+	cmp cx, di
+	jbe .restore_from_di
+	mov di, cx
+.restore_from_di:
+	mov es, ax
+	sub ax, [program_room]
+	shl ax, 4
+	mov dx, ax
+.restore:
+	mov ax, di
+	add ax, dx
+	stosw
+	test di, di ; up to the end of the segment
+	jnz .restore
 .checked_dos:
 	mov es, [above]
 	mov bx, [above_size]
+	mov dx, es
+	sub dx, [program_room]
+	shl dx, 4 ; the pattern's offset there
 .part:
 	mov cx, bx
 	cmp cx, 800h
@@ -602,16 +674,22 @@ check_memory:
 	push cx
 	shl cx, 3 ; 8 words a paragraph
 	xor di, di
-	mov ax, PATTERN
-	repe scasw
+.word:
+	mov ax, di
+	add ax, dx
+	scasw
+	jne .damaged_in_part
+	loop .word
 	pop cx
-	jne .damaged
 	mov ax, es
 	add ax, cx
 	mov es, ax
+	add dx, 8000h
 	test bx, bx
 	jnz .part
 	jmp .freed
+.damaged_in_part:
+	pop cx
 .damaged:
 	mov byte [damaged], 1
 .freed:
@@ -630,10 +708,14 @@ check_memory:
 	pop es
 	ret
 
-; Fills BX paragraphs from ES:0 with the pattern.
+; Fills BX paragraphs from ES:0, the program's block to be, with the
+; pattern: each word holds its own offset from there, so that no two words
+; of the program's segment are alike, and neither are two of its data that
+; it should have cleared.
 fill:
 	push es
 	push bx
+	xor dx, dx ; the part's offset from the start, in its segment
 .part:
 	mov cx, bx
 	cmp cx, 800h
@@ -644,12 +726,16 @@ fill:
 	push cx
 	shl cx, 3
 	xor di, di
-	mov ax, PATTERN
-	rep stosw
+.word:
+	mov ax, di
+	add ax, dx
+	stosw
+	loop .word
 	pop cx
 	mov ax, es
 	add ax, cx
 	mov es, ax
+	add dx, 8000h ; a whole part, 32 KiB, the last one excepted
 	test bx, bx
 	jnz .part
 	pop bx
@@ -657,8 +743,8 @@ fill:
 	ret
 
 ; Logs the read (AH 3Fh) or write (40h) of CX bytes at DS:DX on handle
-; BX that the program asks for, through DOS's own int 21h; every register
-; is kept.
+; BX, the IOCTL (44h) of handle BX, or any other call, its AH and AX, that
+; the program asks for, through DOS's own int 21h; every register is kept.
 log_call:
 	pusha
 	push ds
@@ -671,6 +757,11 @@ log_call:
 	cmp ah, 44h
 	je .entry
 	mov byte [cs:log_entry], 'W'
+	cmp ah, 40h
+	je .entry
+	mov byte [cs:log_entry], 'C'
+	mov [cs:log_entry + 1], ah
+	mov [cs:log_entry + 2], ax
 .entry:
 	push dx
 	push cx
@@ -852,6 +943,7 @@ outcome dw 0
 break_typed db 0
 damaged db 0
 program_block dw 0
+first_sp dw 0 ; SP in the hook at the program's first call
 aborted db 0 ; 1, where 4Dh's AH says how the program ended
 broke db 0 ; 1 once the Ctrl-C handler has ended the program
 writes_to_break dw 0
