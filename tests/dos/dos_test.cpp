@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,18 @@
 #include "quilm_process.h"
 
 namespace {
+
+// DOS starts a .COM program at its first byte, on the stack it chose and
+// with the flags as they come: the first instructions stop interrupts, so
+// that none lands on that stack before SP is moved, and clear the
+// direction flag, before anything is pushed or a string instruction runs.
+TEST(StartUp, BeginsWithCliAndCld)
+{
+	std::ifstream program(QUILM_DOS_PROGRAM, std::ios::binary);
+	std::string first(2, '\0');
+	ASSERT_TRUE(program.read(first.data(), 2)) << QUILM_DOS_PROGRAM;
+	EXPECT_EQ(first, "\xFA\xFC") << "not cli, cld";
+}
 
 // The name of a parameterized test: its case's own.
 template <typename Case>
@@ -786,14 +799,40 @@ int floor_paragraphs()
 	return (stack_floor() + paragraph - 1) / paragraph;
 }
 
-// The memory is checked before anything is pushed: the block DOS gives,
-// whatever SP it sets, holds quilm's stack, data and heap. Too small a
-// block is a message and status 1, never a write above it or a hang.
+// The calls of a run as a test shows them: a write as W, its handle and
+// its bytes; any other as its kind, its handle or function and its count
+// or AX, in hex.
+std::vector<std::string> described(const std::vector<Call> &calls)
+{
+	std::vector<std::string> shown;
+	for (const Call &call : calls) {
+		char text[32];
+		if (call.kind == 'W')
+			std::snprintf(text, sizeof text, "W%d ", call.handle);
+		else
+			std::snprintf(text, sizeof text, "%c%X %zX", call.kind,
+				      static_cast<unsigned>(call.handle),
+				      call.count);
+		shown.push_back(text + call.bytes);
+	}
+	return shown;
+}
+
+// The memory is checked before anything is pushed and before DOS is asked
+// for anything: the block DOS gives, whatever SP it sets, holds quilm's
+// stack, data and heap. Too small a block is a message and status 1, never
+// a write above it or a hang.
+enum class Verdict : std::uint8_t {
+	shows,       // the image as the Linux build shows it
+	out_of_heap, // the message, once the heap cannot hold the list
+	too_small,   // the message, the only call before the exit
+};
+
 struct Block {
 	const char *name;
 	int paragraphs; // 0: from floor_paragraphs(), plus extra
 	int extra;
-	bool enough;
+	Verdict verdict;
 };
 
 std::ostream &operator<<(std::ostream &stream, const Block &block)
@@ -802,17 +841,19 @@ std::ostream &operator<<(std::ostream &stream, const Block &block)
 }
 
 const Block blocks[] = {
+	{"a_whole_segment", 4096, 0, Verdict::shows},
 	// Just under 64 KiB, where SP at FFFEh is past the block's end.
-	{"just_under_a_segment", 4087, 0, true},
-	{"3000_paragraphs", 3000, 0, true},
-	{"2000_paragraphs", 2000, 0, true},
-	{"1000_paragraphs", 1000, 0, false},
+	{"a_paragraph_under_a_segment", 4095, 0, Verdict::shows},
+	{"just_under_a_segment", 4087, 0, Verdict::shows},
+	{"3000_paragraphs", 3000, 0, Verdict::shows},
+	{"2000_paragraphs", 2000, 0, Verdict::shows},
+	{"1000_paragraphs", 1000, 0, Verdict::too_small},
 	// Room for the data and the stack, and the heap's few bytes for the
 	// list of one name.
-	{"smallest", 0, 1, true},
+	{"smallest", 0, 1, Verdict::shows},
 	// Room for the data and the stack, none for the list.
-	{"no_room_for_the_heap", 0, 0, false},
-	{"one_paragraph_short", 0, -1, false},
+	{"no_room_for_the_heap", 0, 0, Verdict::out_of_heap},
+	{"one_paragraph_short", 0, -1, Verdict::too_small},
 };
 
 class Memory : public testing::TestWithParam<Block> {};
@@ -828,24 +869,93 @@ TEST_P(Memory, BlockOfItsOwn)
 		 file_bytes(QUILM_SOURCE_DIR "/examples/menu.scr")}};
 	const DosOutcome dos = run_in_dosbox({.files = files,
 					      .args = {"MENU.SCR"},
-					      .block_paragraphs = paragraphs});
+					      .block_paragraphs = paragraphs,
+					      .log_calls = true});
 	ASSERT_FALSE(dos.run.timed_out);
 	EXPECT_EQ(dos.block_paragraphs, paragraphs);
 	EXPECT_FALSE(dos.wrote_above_its_block);
-	if (block.enough) {
+	if (block.verdict == Verdict::shows) {
 		EXPECT_EQ(dos.run.out,
 			  with_crlf(run_linux(files, {"MENU.SCR"}, "").out));
 		EXPECT_EQ(dos.run.err, "");
 		EXPECT_EQ(dos.run.status, 0);
-	} else {
-		EXPECT_EQ(dos.run.out, "");
-		EXPECT_EQ(dos.run.err, "Not enough memory\r\n");
-		EXPECT_EQ(dos.run.status, 1);
+		return;
+	}
+	EXPECT_EQ(dos.run.out, "");
+	EXPECT_EQ(dos.run.err, "Not enough memory\r\n");
+	EXPECT_EQ(dos.run.status, 1);
+	if (block.verdict == Verdict::too_small) {
+		EXPECT_EQ(described(dos.calls),
+			  (std::vector<std::string>{"W2 Not enough memory\r\n",
+						    "C4C 4C01"}));
+		// Written from the top of the block, nothing pushed yet.
+		EXPECT_EQ(dos.sp_at_first_call,
+			  static_cast<unsigned>(paragraphs * paragraph));
 	}
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, Memory, testing::ValuesIn(blocks),
 			 named_by_param<Block>);
+
+// SP goes to the top of the block, FFFEh in a block of a segment or more,
+// whatever DOS set it to (FFFEh): quilm's first call to DOS finds SP as
+// far below that top in each block as in one well under a segment, where
+// DOS's FFFEh lies far above the block's end.
+TEST(Memory, StackAtTheTopOfTheBlock)
+{
+	const auto first_call_sp = [](int paragraphs) {
+		const DosOutcome dos =
+			run_in_dosbox({.files = {{"A.SCR", row("a")}},
+				       .args = {"A.SCR"},
+				       .block_paragraphs = paragraphs});
+		EXPECT_EQ(dos.run.out, "a\r\n") << paragraphs;
+		EXPECT_FALSE(dos.wrote_above_its_block) << paragraphs;
+		return dos.sp_at_first_call;
+	};
+	constexpr int well_under = 2000;
+	const unsigned depth =
+		well_under * paragraph - first_call_sp(well_under);
+	ASSERT_LT(depth, 2048U) << "deeper than the stack's room";
+	for (const auto &[paragraphs, top] :
+	     std::vector<std::pair<int, unsigned>>{{4095, 0xFFF0},
+						   {4096, 0xFFFE}})
+		EXPECT_EQ(first_call_sp(paragraphs) + depth, top)
+			<< "in " << paragraphs << " paragraphs";
+}
+
+// A request that fits the heap to the byte is given: in a block of the
+// floor and a paragraph, the list of as many names as the heap holds, a
+// pointer each and a null pointer at its end, shows them all; a name more
+// is the message.
+TEST(Memory, HeapFilledToTheByte)
+{
+	const int paragraphs = floor_paragraphs() + 1;
+	// Between the data and the stack's room below the block's top.
+	const int heap = paragraphs * paragraph - stack_floor();
+	ASSERT_EQ(heap % 4, 0) << "the heap does not start at a pointer's "
+				  "alignment, so nothing fits it exactly";
+	const int fit = heap / 4 - 1;
+	ASSERT_GT(fit, 0);
+	for (const int names : {fit, fit + 1}) {
+		SCOPED_TRACE(names);
+		const DosOutcome dos = run_in_dosbox(
+			{.files = {{"A", row("a")}},
+			 .args = std::vector<std::string>(
+				 static_cast<std::size_t>(names), "A"),
+			 .block_paragraphs = paragraphs});
+		ASSERT_FALSE(dos.run.timed_out);
+		EXPECT_FALSE(dos.wrote_above_its_block);
+		if (names == fit) {
+			EXPECT_EQ(dos.run.out, repeated("a\r\n", names));
+			EXPECT_EQ(dos.run.err, "");
+			EXPECT_EQ(dos.run.status, 0);
+		} else {
+			EXPECT_EQ(dos.run.out, "");
+			EXPECT_EQ(dos.run.err, "Not enough memory\r\n");
+			EXPECT_EQ(dos.run.status, 1);
+		}
+	}
+}
 
 // 500 names from a wildcard: each takes its room in the heap, which ends
 // 2 KiB below the stack's top. In a block of 1991 paragraphs they all show
