@@ -608,6 +608,16 @@ std::string full_row(int number)
 	       cells(text.substr(10, 10), 0x0F) + cells(text.substr(20), 0x07);
 }
 
+// The text of full_row(number), as it goes to the console.
+std::string full_line(int number)
+{
+	const std::string cells = full_row(number);
+	std::string text;
+	for (std::size_t cell = 0; cell < cells.size(); cell += 2)
+		text += cells[cell];
+	return text;
+}
+
 std::string full_rows(int count)
 {
 	std::string image;
@@ -728,6 +738,56 @@ INSTANTIATE_TEST_SUITE_P(
 		return std::string(std::get<0>(sample.param).name) +
 		       (std::get<1>(sample.param) ? "_ansi" : "_plain");
 	});
+
+// A row that fills the width, split between two writes one byte before
+// its line end: the cursor is asked once that byte is on the console, not
+// before, when the cursor is still in the last column. Plain text goes to
+// the console in blocks of 4 KiB, and a first line of 79 bytes puts the
+// first block's end there in the 50th line (81 + 48 * 82 + 79 bytes).
+TEST(EveryRowOnce, RowSplitOneByteBeforeItsLineEnd)
+{
+	constexpr int rows = 60;
+	const std::string first = std::string(79, 'f');
+	const std::string image = cells(first, 0x07) + cells(" ", 0x07) +
+				  full_rows(rows).substr(160);
+	const DosOutcome dos = run_in_dosbox({.files = {{"F.SCR", image}},
+					      .args = {"F.SCR"},
+					      .out = Stream::console,
+					      .log_calls = true});
+	EXPECT_EQ(dos.run.status, 0);
+	const std::string fiftieth = full_line(50);
+	bool split = false;
+	for (std::size_t at = 0; at + 1 < dos.calls.size(); ++at)
+		split |= dos.calls[at].bytes == fiftieth.substr(0, 79) &&
+			 dos.calls[at + 1].bytes == fiftieth.substr(79);
+	EXPECT_TRUE(split) << "no write ended one byte before the line end";
+	expect_screen(dos.screen,
+		      screen_of_rows(rows - screen_rows + 2, rows, false));
+}
+
+// Whether standard output is the console and whether standard error is
+// are two answers: with errors on the console, asked about first, and
+// output in a file, the file keeps the line end of every row that fills
+// the width.
+TEST(EveryRowOnce, OutputInAFileErrorsOnTheConsole)
+{
+	const std::vector<Fixture> files = {{"F.SCR", full_rows(3)}};
+	const std::vector<std::string> args = {"NO.SCR", "F.SCR"};
+	const DosOutcome dos = run_in_dosbox(
+		{.files = files, .args = args, .err = Stream::console});
+	EXPECT_EQ(dos.run.out, with_crlf(run_linux(files, args, "").out));
+	EXPECT_EQ(dos.run.status, 1);
+}
+
+// A console that does not wrap keeps every line end, and its next row
+// starts at column 0 (text_test.cpp); DOSBox cannot show it.
+TEST(EveryRowOnce, ConsoleWithoutWrap)
+{
+	GTEST_SKIP() << "DOSBox 0.74 and DOSBox-X keep line wrap on whatever "
+			"ESC[=7l asks; a DOS whose ANSI driver turns it off "
+			"(MS-DOS's ANSI.SYS) would show every line end of "
+			"rows that fill the width kept, each row once";
+}
 
 // Into a file and into NUL the same image keeps every line end.
 TEST(EveryRowOnce, FilesAndNulKeepEveryLineEnd)

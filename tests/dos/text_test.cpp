@@ -178,6 +178,8 @@ const Wait waits[] = {
 	{"letter_and_enter", "x\r\n", 1, "x", "\n"},
 	// White space first, every kind of it, CR LF included.
 	{"white_space_skipped", " \t\r\n\v\f\r\ny", 1, "y", ""},
+	// A CR without its LF reads as a CR, which is white space too.
+	{"lone_cr_skipped", "\ry", 1, "y", ""},
 	{"one_byte_of_a_word", "yes\r\n", 1, "y", "es\n"},
 	{"empty", "", -1, "", ""},
 	{"blank_lines_only", "\r\n \r\n", -1, "", ""},
@@ -243,6 +245,13 @@ const ConsoleCase console_cases[] = {
 	// A console that turned wrap off keeps the cursor in the last
 	// column.
 	{"full_row_without_wrap", {r80 + "\n"}, 79, r80 + "\n", {80}},
+	// There the line end starts the next row at column 0, and that row
+	// is asked about once it is full, not at its first byte.
+	{"rows_without_wrap",
+	 {r80 + "\r\n" + r80 + "\r\n"},
+	 79,
+	 r80 + "\r\n" + r80 + "\r\n",
+	 {80, 162}},
 	{"full_row_with_cr_lf",
 	 {r80 + "\r\nb\r\n"},
 	 0,
@@ -254,6 +263,13 @@ const ConsoleCase console_cases[] = {
 	 r80 + "b\n",
 	 {80, 80}},
 	{"row_in_two_writes", {r40, r40 + "\n"}, 0, r80, {80}},
+	// The row's last byte comes with the line end: the cursor is asked
+	// once that byte is on the console.
+	{"row_split_one_byte_before_its_line_end",
+	 {r79, "r\r\nb\r\n"},
+	 0,
+	 r80 + "b\r\n",
+	 {80, 80}},
 	{"every_full_row", {r80 + "\n" + r80 + "\n"}, 0, r80 + r80, {80, 160}},
 	// Short of the width: the BIOS is not asked.
 	{"row_one_short", {r79 + "\n"}, 0, r79 + "\n", {}},
