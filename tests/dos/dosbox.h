@@ -117,8 +117,9 @@ struct Call {
 struct DosOutcome {
 	Outcome run;              // signal is SIGINT when Ctrl-C ended quilm
 	bool break_typed = false; // whether the write to type it before came
-	// The 4000 bytes of the text screen at B800:0000 once quilm has
-	// ended, and the marker has been written: itself a screen image.
+	// The 4000 bytes of the text screen of the page shown (the runner
+	// shows page 1) once quilm has ended, and the marker has been
+	// written: itself a screen image.
 	std::string screen;
 	// The text screen at quilm's first read of standard input, while it
 	// waits there; empty when it read none.
