@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -766,17 +767,26 @@ TEST(EveryRowOnce, RowSplitOneByteBeforeItsLineEnd)
 }
 
 // Whether standard output is the console and whether standard error is
-// are two answers: with errors on the console, asked about first, and
-// output in a file, the file keeps the line end of every row that fills
-// the width.
-TEST(EveryRowOnce, OutputInAFileErrorsOnTheConsole)
+// are two answers, whichever is asked first: with the one on the console
+// and the other in a file, the file keeps the line end of every row that
+// fills the width, an image's or a message's.
+TEST(EveryRowOnce, OneHandleOnTheConsoleTheOtherInAFile)
 {
 	const std::vector<Fixture> files = {{"F.SCR", full_rows(3)}};
 	const std::vector<std::string> args = {"NO.SCR", "F.SCR"};
-	const DosOutcome dos = run_in_dosbox(
+	const DosOutcome output_in_a_file = run_in_dosbox(
 		{.files = files, .args = args, .err = Stream::console});
-	EXPECT_EQ(dos.run.out, with_crlf(run_linux(files, args, "").out));
-	EXPECT_EQ(dos.run.status, 1);
+	EXPECT_EQ(output_in_a_file.run.out,
+		  with_crlf(run_linux(files, args, "").out));
+	EXPECT_EQ(output_in_a_file.run.status, 1);
+
+	const std::string name(row_cells - std::strlen("Can't open "), 'N');
+	const DosOutcome errors_in_a_file =
+		run_in_dosbox({.files = files,
+			       .args = {"F.SCR", name},
+			       .out = Stream::console});
+	EXPECT_EQ(errors_in_a_file.run.err, "Can't open " + name + "\r\n");
+	EXPECT_EQ(errors_in_a_file.run.status, 1);
 }
 
 // A console that does not wrap keeps every line end, and its next row

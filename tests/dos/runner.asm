@@ -724,13 +724,16 @@ fill:
 .last:
 	sub bx, cx
 	push cx
-	shl cx, 3
+	shl cx, 2 ; 4 double words a paragraph
 	xor di, di
-.word:
-	mov ax, di
-	add ax, dx
-	stosw
-	loop .word
+	mov ax, dx ; the words at DI and DI + 2
+	add ax, 2
+	shl eax, 16
+	mov ax, dx
+.words:
+	stosd
+	add eax, 00040004h ; carries out of the low word at the part's end only
+	loop .words
 	pop cx
 	mov ax, es
 	add ax, cx
