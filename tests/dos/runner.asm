@@ -363,7 +363,7 @@ start:
 watch:
 	cmp word [cs:program_block], 0
 	jne .known
-	mov [cs:first_sp], sp ; the program's first call keeps the last
+	mov [cs:first_sp], sp ; noted up to the program's first call
 	call note_program_block
 .known:
 	cmp ah, 3Dh
