@@ -3,8 +3,9 @@
 // and the runner's control file and quilm's streams drive E:.
 #include "dosbox.h"
 
+#include "child_process.h"
+
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,11 +14,8 @@
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
-#include <thread>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 namespace fs = std::filesystem;
 
@@ -253,49 +251,33 @@ Ended run_emulator_once(const std::vector<std::string> &command,
 			std::chrono::seconds limit)
 {
 	const std::string log = programs.path() + "/dosbox.log";
-	const pid_t child = fork();
-	if (child < 0)
-		throw std::runtime_error("fork failed");
-	if (child == 0) {
-		// No display, no sound card, no standard input: as in CI.
-		setenv("SDL_VIDEODRIVER", "dummy", 1);
-		setenv("SDL_AUDIODRIVER", "dummy", 1);
-		const int null = open("/dev/null", O_RDONLY);
-		const int out =
-			open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		if (null < 0 || out < 0 || dup2(null, 0) < 0 ||
-		    dup2(out, 1) < 0 || dup2(out, 2) < 0)
-			_exit(127);
-		// DOSBox keeps what it writes of its own, such as its
-		// captures, in the folder it starts in.
-		if (chdir(programs.path().c_str()) != 0)
-			_exit(127);
-		std::vector<char *> argv;
-		for (const std::string &word : command)
-			argv.push_back(const_cast<char *>(word.c_str()));
-		argv.push_back(nullptr);
-		execvp(argv[0], argv.data());
-		_exit(127);
+	const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+	if (null < 0)
+		throw std::runtime_error("cannot open /dev/null");
+	const int out = open(log.c_str(),
+			     O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+	if (out < 0) {
+		close(null);
+		throw std::runtime_error("cannot open " + log);
 	}
-	const auto deadline = std::chrono::steady_clock::now() + limit;
-	int status = 0;
-	for (;;) {
-		const pid_t ended = waitpid(child, &status, WNOHANG);
-		if (ended == child)
-			break;
-		if (ended < 0)
-			throw std::runtime_error("waitpid failed");
-		if (std::chrono::steady_clock::now() > deadline) {
-			kill(child, SIGKILL);
-			waitpid(child, nullptr, 0);
-			return Ended::timed_out;
-		}
-		std::this_thread::sleep_for(5ms);
-	}
-	if (WIFEXITED(status) && WEXITSTATUS(status) == 3 &&
-	    emulator_in_use() == Emulator::dosbox_x)
+	ChildSetup setup;
+	setup.argv = command;
+	// No display, no sound card, no standard input: as in CI.
+	setup.environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+	setup.streams[0] = {ChildStream::copied, null};
+	setup.streams[1] = {ChildStream::copied, out};
+	setup.streams[2] = {ChildStream::copied, out};
+	// DOSBox keeps what it writes of its own, such as its captures, in
+	// the folder it starts in.
+	setup.directory = programs.path();
+	ChildProcess emulator(setup);
+	const ChildEnd end =
+		emulator.end_by(ChildProcess::Clock::now() + limit);
+	if (end.timed_out)
+		return Ended::timed_out;
+	if (end.status == 3 && emulator_in_use() == Emulator::dosbox_x)
 		return Ended::crashed;
-	if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+	if (end.status != 0)
 		throw std::runtime_error("the emulator failed: " +
 					 programs.read("dosbox.log"));
 	return Ended::done;

@@ -7,9 +7,11 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "run_quilm.h"
 
 class QuilmProcess {
@@ -43,7 +45,7 @@ public:
 	int status_within(std::chrono::milliseconds limit);
 
 	// The running program's process, as the system knows it.
-	pid_t pid() const { return child_; }
+	pid_t pid() const { return child_->pid(); }
 
 	// Calls the conditions' while_running, ends the input, waits for the
 	// program at most the time limit and collects what it wrote.
@@ -54,15 +56,15 @@ private:
 	// Takes what the output pipe has within limit; false when nothing came,
 	// as at its end.
 	bool read_output(std::chrono::milliseconds limit);
+	// What to do while waiting for the program: read its output pipe,
+	// if it has one.
+	ChildProcess::Meanwhile meanwhile();
 
 	const RunDirectories &run_;
 	Conditions conditions_;
-	pid_t child_ = -1;
-	int terminal_ = -1;      // the pseudo-terminal's master side
 	int input_writer_ = -1;  // the write end of an input pipe
 	int output_reader_ = -1; // the read end of an output pipe
-	int wait_status_ = 0;
-	bool ended_ = false;
+	std::optional<ChildProcess> child_;
 	std::string shown_;
 	std::string piped_; // what came through the output pipe
 };

@@ -4,11 +4,7 @@
 // own row and column, and the program must wait for a typed character.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,11 +13,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "run_quilm.h"
 
 namespace {
@@ -309,44 +307,33 @@ public:
 	    : directory_(directory.path()),
 	      screen_("SCREENDIR='" + directory_ + "/sockets' screen -S quilm ")
 	{
-		winsize size{};
-		size.ws_row = window_rows;
-		size.ws_col = window_columns;
-		child_ = forkpty(&master_, nullptr, nullptr, &size);
-		if (child_ == 0) {
-			const std::string sockets = directory_ + "/sockets";
-			mkdir(sockets.c_str(), 0700);
-			setenv("SCREENDIR", sockets.c_str(), 1);
-			setenv("TERM", "xterm", 1);
-			execlp("screen", "screen", "-c", "/dev/null", "-S",
-			       "quilm", "sh", "-c", command.c_str(), nullptr);
-			_exit(127);
-		}
+		const std::string sockets = directory_ + "/sockets";
+		mkdir(sockets.c_str(), 0700);
+		ChildSetup setup;
+		setup.argv = {"screen", "-c", "/dev/null", "-S",
+			      "quilm",  "sh", "-c",        command};
+		setup.environment = {"SCREENDIR=" + sockets, "TERM=xterm"};
+		setup.terminal = PseudoTerminal{.raw = false,
+						.rows = window_rows,
+						.columns = window_columns};
+		child_.emplace(setup);
 		// screen writes to its terminal all along; nobody looks.
-		if (child_ > 0)
-			drain_ = std::thread([this] {
-				char buffer[4096];
-				while (read(master_, buffer, sizeof buffer) >
-				       0) {
-				}
-			});
+		drain_ = std::thread([this] {
+			char buffer[4096];
+			while (read(child_->terminal(), buffer, sizeof buffer) >
+			       0) {
+			}
+		});
 	}
 	~Screen() override
 	{
 		output_of(screen_ + "-X quit 2>/dev/null");
-		if (child_ > 0) {
-			kill(child_, SIGKILL);
-			waitpid(child_, nullptr, 0);
-		}
-		if (drain_.joinable())
-			drain_.join();
-		if (master_ >= 0)
-			close(master_);
+		child_->end_by(ChildProcess::Clock::now());
+		drain_.join();
 	}
 	Screen(const Screen &) = delete;
 	Screen &operator=(const Screen &) = delete;
 
-	bool started() const { return child_ > 0; }
 	Window capture() const override
 	{
 		const std::string text = hardcopy("");
@@ -396,8 +383,7 @@ private:
 
 	std::string directory_;
 	std::string screen_;
-	int master_ = -1;
-	pid_t child_ = -1;
+	std::optional<ChildProcess> child_;
 	std::thread drain_;
 };
 
@@ -450,8 +436,8 @@ TEST(RealTerminal, ScreenShowsThePictureInPlaceAndWaits)
 	ASSERT_TRUE(Image().whole());
 	const ScratchDirectory directory;
 	const std::string status_path = directory.path() + "/status";
+	// Throws when it cannot be started.
 	const Screen screen(directory, shell_command(status_path));
-	ASSERT_TRUE(screen.started());
 	check_picture_and_wait(screen, status_path);
 }
 
