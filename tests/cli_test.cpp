@@ -6,8 +6,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "cells.h"
@@ -750,11 +748,7 @@ TEST(Pause, PictureIsInTheFileBeforeTheWait)
 			     ++tries) {
 				std::this_thread::sleep_for(
 					std::chrono::milliseconds(10));
-				std::ifstream file(path_of(out_path),
-						   std::ios::binary);
-				during.assign(
-					std::istreambuf_iterator<char>(file),
-					{});
+				during = read_file(out_path);
 			}
 		}});
 	EXPECT_EQ(during, as_written(picture));

@@ -2,6 +2,7 @@
 
 #include "launcher.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -19,6 +20,33 @@ std::string utf8_of(const fs::path &path)
 {
 	const std::u8string name = path.u8string();
 	return {name.begin(), name.end()};
+}
+
+std::string read_file(const std::string &path)
+{
+	std::ifstream file(path_of(path), std::ios::binary);
+	std::ostringstream bytes;
+	bytes << file.rdbuf();
+	return bytes.str();
+}
+
+std::vector<std::string> sorted_lines(const std::string &text)
+{
+	std::vector<std::string> lines;
+	std::istringstream stream(text);
+	for (std::string line; std::getline(stream, line);)
+		lines.push_back(line);
+	std::sort(lines.begin(), lines.end());
+	return lines;
+}
+
+void refuse_unsupported(const std::vector<Fixture> &fixtures,
+			const std::vector<std::string> &args,
+			const Conditions &conditions)
+{
+	if (const char *lacking = unsupported_here(fixtures, args, conditions))
+		throw std::logic_error(std::string("this system has no ") +
+				       lacking);
 }
 
 std::vector<std::string> quilm_command(const std::vector<std::string> &args)
@@ -64,10 +92,7 @@ void ScratchDirectory::write(const Fixture &fixture) const
 
 std::string ScratchDirectory::read(const std::string &name) const
 {
-	std::ifstream file(path_of(path_) / path_of(name), std::ios::binary);
-	std::ostringstream bytes;
-	bytes << file.rdbuf();
-	return bytes.str();
+	return read_file(path_ + "/" + name);
 }
 
 RunDirectories::RunDirectories(const std::vector<Fixture> &fixtures,

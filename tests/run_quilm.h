@@ -62,6 +62,13 @@ struct Outcome {
 	bool timed_out = false; // still running at the time limit, and ended
 };
 
+// The bytes of the file at path, a name in UTF-8; none when it cannot be
+// read.
+std::string read_file(const std::string &path);
+
+// The lines of text, sorted: what a pattern matched, whatever its order.
+std::vector<std::string> sorted_lines(const std::string &text);
+
 // A fresh directory under the system's temporary one, removed with its
 // contents when the object goes.
 class ScratchDirectory {
@@ -142,6 +149,12 @@ const char *unsupported_here(const std::vector<Fixture> &fixtures,
 			     const std::vector<std::string> &args,
 			     const Conditions &conditions);
 
+// Throws std::logic_error naming what this system lacks, if it lacks
+// anything, for the run: a test that asks for it anyway is wrong.
+void refuse_unsupported(const std::vector<Fixture> &fixtures,
+			const std::vector<std::string> &args,
+			const Conditions &conditions);
+
 // Makes a fixture that is no plain file in files, as this system can.
 void make_special(const ScratchDirectory &files, const Fixture &fixture);
 
@@ -153,6 +166,9 @@ std::vector<std::string> quilm_command(const std::vector<std::string> &args);
 // The path of quilm.exe, which is found beside the test program, as a path
 // of the build host means nothing under wine.
 std::wstring program();
+// A name in UTF-8, as the tests spell it, in the UTF-16 of Windows: made
+// by the library, not by quilm's own conversion, which it tests.
+std::wstring utf16_of(const std::string &utf8);
 #endif
 
 // Writes the fixtures into a scratch directory and runs quilm there with

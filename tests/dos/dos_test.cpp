@@ -5,19 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <sstream>
 
 #include "cells.h"
 #include "dosbox.h"
 #include "quilm_process.h"
+#include "text_screen.h"
 
 namespace {
 
@@ -40,9 +39,6 @@ std::string named_by_param(const testing::TestParamInfo<Case> &info)
 	return info.param.name;
 }
 
-constexpr int screen_rows = 25;
-constexpr std::size_t screen_size = screen_rows * row_cells * 2;
-
 // The Linux quilm on the same files, arguments and input, started as every
 // POSIX run is: one still running at the time limit is ended, and says so.
 Outcome run_linux(const std::vector<Fixture> &fixtures,
@@ -53,12 +49,6 @@ Outcome run_linux(const std::vector<Fixture> &fixtures,
 	const RunDirectories run(fixtures, input);
 	QuilmProcess quilm(run, args, conditions);
 	return quilm.finish();
-}
-
-std::string file_bytes(const std::string &path)
-{
-	std::ifstream file(path, std::ios::binary);
-	return {std::istreambuf_iterator<char>(file), {}};
 }
 
 // Images of the sizes and bytes that matter: complete rows, an incomplete
@@ -90,9 +80,9 @@ std::ostream &operator<<(std::ostream &stream, const Image &image)
 }
 
 const Image images[] = {
-	{"menu", file_bytes(QUILM_SOURCE_DIR "/examples/menu.scr")},
-	{"dialog", file_bytes(QUILM_SOURCE_DIR "/examples/dialog.scr")},
-	{"dir", file_bytes(QUILM_SOURCE_DIR "/examples/dir.scr")},
+	{"menu", read_file(QUILM_SOURCE_DIR "/examples/menu.scr")},
+	{"dialog", read_file(QUILM_SOURCE_DIR "/examples/dialog.scr")},
+	{"dir", read_file(QUILM_SOURCE_DIR "/examples/dir.scr")},
 	{"empty", ""},
 	{"one_row", random_image(1, 160)},
 	{"odd_length", random_image(2, 481)},
@@ -127,27 +117,6 @@ TEST_P(SameAsLinux, PlainAndAnsi)
 
 INSTANTIATE_TEST_SUITE_P(Images, SameAsLinux, testing::ValuesIn(images),
 			 named_by_param<Image>);
-
-// One row of the text screen as a test shows it: the characters, then each
-// cell's attribute in hex.
-std::string screen_row(const std::string &screen, int row)
-{
-	std::string text;
-	std::string attributes;
-	for (int column = 0; column < row_cells; ++column) {
-		const std::size_t cell = (row * row_cells + column) * 2u;
-		const auto character =
-			static_cast<unsigned char>(screen.at(cell));
-		text += std::isprint(character) ? static_cast<char>(character)
-						: '.';
-		static const char hex[] = "0123456789ABCDEF";
-		const auto attribute =
-			static_cast<unsigned char>(screen.at(cell + 1));
-		attributes += hex[attribute >> 4];
-		attributes += hex[attribute & 0xF];
-	}
-	return text + "\n" + attributes;
-}
 
 void expect_screen(const std::string &shown, const std::string &expected)
 {
@@ -465,14 +434,9 @@ TEST(Console, NameInAMessage)
 	EXPECT_EQ(console.run.status, 1);
 	bool found = false;
 	for (int row = 0; row < screen_rows && !found; ++row) {
-		std::string text;
-		std::string attributes;
-		for (int column = 0; column < row_cells; ++column) {
-			const std::size_t cell =
-				(row * row_cells + column) * 2u;
-			text += console.screen.at(cell);
-			attributes += console.screen.at(cell + 1);
-		}
+		const std::string text = row_characters(console.screen, row);
+		const std::string attributes =
+			row_attributes(console.screen, row);
 		if (text.rfind("Can't open ", 0) != 0)
 			continue;
 		found = true;
@@ -720,9 +684,7 @@ TEST_P(SamplesOnTheConsole, EveryRowOnce)
 	const std::string &screen = ansi ? dos.screen_at_wait : dos.screen;
 	ASSERT_EQ(screen.size(), screen_size);
 	for (int row = 0; row < screen_rows; ++row) {
-		std::string shown;
-		for (int column = 0; column < row_cells; ++column)
-			shown += screen[(row * row_cells + column) * 2u];
+		std::string shown = row_characters(screen, row);
 		shown.erase(shown.find_last_not_of(' ') + 1);
 		const std::size_t line =
 			static_cast<std::size_t>(row) + (ansi ? 0 : 1);
@@ -935,8 +897,7 @@ TEST_P(Memory, BlockOfItsOwn)
 				       ? block.paragraphs
 				       : floor_paragraphs() + block.extra;
 	const std::vector<Fixture> files = {
-		{"MENU.SCR",
-		 file_bytes(QUILM_SOURCE_DIR "/examples/menu.scr")}};
+		{"MENU.SCR", read_file(QUILM_SOURCE_DIR "/examples/menu.scr")}};
 	const DosOutcome dos = run_in_dosbox({.files = files,
 					      .args = {"MENU.SCR"},
 					      .block_paragraphs = paragraphs,
@@ -1041,16 +1002,6 @@ const std::vector<Fixture> many_images = [] {
 	return files;
 }();
 
-std::vector<std::string> sorted_lines(const std::string &text)
-{
-	std::vector<std::string> lines;
-	std::istringstream stream(text);
-	for (std::string line; std::getline(stream, line);)
-		lines.push_back(line);
-	std::sort(lines.begin(), lines.end());
-	return lines;
-}
-
 TEST(Memory, ManyNamesInTheHeap)
 {
 	std::string every_name;
@@ -1093,10 +1044,9 @@ TEST(Memory, MessagesGiveTheirRoomBack)
 	ASSERT_FALSE(dos.run.timed_out);
 	EXPECT_EQ(dos.run.status, 1);
 	for (int row = 0; row < screen_rows - 1; ++row) {
-		std::string text;
-		for (int column = 0; column < 13; ++column)
-			text += dos.screen.at((row * row_cells + column) * 2u);
-		EXPECT_EQ(text, "Can't open N ") << "on row " << row;
+		EXPECT_EQ(row_characters(dos.screen, row).substr(0, 13),
+			  "Can't open N ")
+			<< "on row " << row;
 	}
 }
 

@@ -9,22 +9,9 @@
 
 #include "cells.h"
 #include "dosbox.h"
+#include "text_screen.h"
 
 namespace {
-
-constexpr int screen_rows = 25;
-
-// The characters of each row of the text screen, a line each.
-std::string screen_text(const std::string &screen)
-{
-	std::string text;
-	for (std::size_t cell = 0; cell + 1 < screen.size(); cell += 2) {
-		text += screen[cell];
-		if (cell / 2 % row_cells == row_cells - 1)
-			text += '\n';
-	}
-	return text;
-}
 
 // These run on DOSBox-X only: the suite's entries for DOSBox 0.74 leave
 // them out.
@@ -63,7 +50,7 @@ TEST_F(DosboxXOnly, CtrlCTypedWhileDrawing)
 	// Each row is "reverse" and CR LF.
 	EXPECT_LT(written, image.size() / (row_cells * 2) * 9)
 		<< "the picture was drawn to its end";
-	ASSERT_EQ(dos.screen.size(), screen_rows * row_cells * 2u);
+	ASSERT_EQ(dos.screen.size(), screen_size);
 	const std::size_t marker = screen_text(dos.screen).find('#');
 	ASSERT_NE(marker, std::string::npos);
 	// The text with its line ends has a cell more a row.
@@ -97,7 +84,7 @@ TEST_P(DosboxXOnlyProcessors, ToldTheyAreTooOld)
 					      .without_runner = true,
 					      .cputype = processor.cputype});
 	ASSERT_FALSE(dos.run.timed_out);
-	ASSERT_EQ(dos.screen.size(), screen_rows * row_cells * 2u);
+	ASSERT_EQ(dos.screen.size(), screen_size);
 	const bool told =
 		screen_text(dos.screen).find(message) != std::string::npos;
 	if (processor.runs) {

@@ -521,9 +521,7 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		  const std::vector<std::string> &args,
 		  const Conditions &conditions)
 {
-	if (const char *lacking = unsupported_here(fixtures, args, conditions))
-		throw std::logic_error(std::string("this system has no ") +
-				       lacking);
+	refuse_unsupported(fixtures, args, conditions);
 	DosRun run{.files = fixtures, .args = args, .input = conditions.input};
 	const std::vector<int> unreadable = unreadable_opens(fixtures, args);
 	if (!unreadable.empty())

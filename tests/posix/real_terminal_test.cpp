@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -45,14 +44,6 @@ std::string output_of(const std::string &command)
 		output.append(buffer, count);
 	pclose(pipe);
 	return output;
-}
-
-std::string read_file(const std::string &path)
-{
-	std::ifstream file(path, std::ios::binary);
-	std::ostringstream bytes;
-	bytes << file.rdbuf();
-	return bytes.str();
 }
 
 // One cell of the window as a person sees it.

@@ -33,6 +33,7 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		  const std::vector<std::string> &args,
 		  const Conditions &conditions)
 {
+	refuse_unsupported(fixtures, args, conditions);
 	const RunDirectories run(fixtures, conditions.input);
 	QuilmProcess quilm(run, args, conditions);
 	return quilm.finish();

@@ -11,9 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -215,11 +212,7 @@ Outcome interrupted_in_a_file(DWORD event, const std::vector<Fixture> &fixtures)
 			const std::filesystem::path path = path_of(out_path);
 			for (auto waited = 0ms; waited < 5000ms;
 			     waited += 10ms) {
-				std::ifstream file(path, std::ios::binary);
-				const std::string written(
-					std::istreambuf_iterator<char>(file),
-					{});
-				if (written == menu_picture)
+				if (read_file(out_path) == menu_picture)
 					break;
 				std::this_thread::sleep_for(10ms);
 			}
@@ -364,23 +357,18 @@ TEST_F(ConsoleTest, ModeIsLeftAloneForAFile)
 {
 	const std::string picture = START RESET REVERSE "menu\r\n" RESET;
 	DWORD during = 0;
-	const Outcome outcome = run_quilm(
-		menu_, {"-a", "menu"},
-		{.errors_on_terminal = true,
-		 .while_running = [&](const std::string &out_path) {
-			 for (auto waited = 0ms; waited < 5000ms;
-			      waited += 10ms) {
-				 std::ifstream file(path_of(out_path),
-						    std::ios::binary);
-				 const std::string written(
-					 std::istreambuf_iterator<char>(file),
-					 {});
-				 if (written == picture)
-					 break;
-				 std::this_thread::sleep_for(10ms);
-			 }
-			 during = console_.mode();
-		 }});
+	const Outcome outcome =
+		run_quilm(menu_, {"-a", "menu"},
+			  {.errors_on_terminal = true,
+			   .while_running = [&](const std::string &out_path) {
+				   for (auto waited = 0ms; waited < 5000ms;
+					waited += 10ms) {
+					   if (read_file(out_path) == picture)
+						   break;
+					   std::this_thread::sleep_for(10ms);
+				   }
+				   during = console_.mode();
+			   }});
 	EXPECT_EQ(outcome.out, picture);
 	EXPECT_EQ(during, mode_before_);
 	EXPECT_EQ(console_.mode(), mode_before_);

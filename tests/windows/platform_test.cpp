@@ -19,25 +19,10 @@
 
 #include "cells.h"
 #include "console.h"
+#include "process.h"
 #include "run_quilm.h"
 
 namespace {
-
-std::wstring wide(const std::string &utf8)
-{
-	return path_of(utf8).wstring();
-}
-
-// The lines of text, sorted: what a pattern matched, whatever its order.
-std::vector<std::string> sorted_lines(const std::string &text)
-{
-	std::vector<std::string> lines;
-	std::istringstream stream(text);
-	for (std::string line; std::getline(stream, line);)
-		lines.push_back(line);
-	std::sort(lines.begin(), lines.end());
-	return lines;
-}
 
 // How another program holds the image while quilm reads it.
 struct Holder {
@@ -60,7 +45,7 @@ TEST_P(HeldImage, OpensWhenOthersLetItBeRead)
 	const Holder &holder = GetParam();
 	const ScratchDirectory directory;
 	directory.write({"held.scr", row("held")});
-	const std::wstring path = wide(directory.path() + "/held.scr");
+	const std::wstring path = utf16_of(directory.path() + "/held.scr");
 	const HANDLE held = CreateFileW(path.c_str(), holder.access,
 					holder.sharing, nullptr, OPEN_EXISTING,
 					FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -136,10 +121,10 @@ TEST(WindowsWildcards, MatchesAreSpelledAsOnDisk)
 	std::vector<HANDLE> held;
 	for (const char *name : {"sub", "b\u00e4d"}) {
 		directory.write({name, row("held")});
-		held.push_back(
-			CreateFileW(wide(directory.path() + "/" + name).c_str(),
-				    GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-				    FILE_ATTRIBUTE_NORMAL, nullptr));
+		held.push_back(CreateFileW(
+			utf16_of(directory.path() + "/" + name).c_str(),
+			GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+			FILE_ATTRIBUTE_NORMAL, nullptr));
 		ASSERT_NE(held.back(), INVALID_HANDLE_VALUE);
 	}
 	const Spelling cases[] = {
@@ -182,7 +167,8 @@ TEST(WindowsWildcards, NamesTheSystemCallsEqualComeInCodeUnitOrder)
 	};
 	for (const std::string &name : names)
 		for (const DWORD flags : {DWORD{NORM_IGNORECASE}, DWORD{0}})
-			ASSERT_EQ(compare(wide(name), wide("ab.scr"), flags),
+			ASSERT_EQ(compare(utf16_of(name), utf16_of("ab.scr"),
+					  flags),
 				  CSTR_EQUAL)
 				<< name
 				<< ": the system tells it from ab.scr, "
@@ -237,8 +223,8 @@ TEST(CharacterDevice, NoConsoleGetsTheStartOfAFile)
 			<< "no terminal recorded by script(1): ctest "
 			   "runs this as CharacterDevice.OnAPseudoTerminal";
 	// The host's root is wine's drive Z:.
-	const HANDLE device = inherited(wide(std::string("Z:") + name).c_str(),
-					GENERIC_WRITE);
+	const HANDLE device = inherited(
+		utf16_of(std::string("Z:") + name).c_str(), GENERIC_WRITE);
 	ASSERT_NE(device, INVALID_HANDLE_VALUE) << name;
 	DWORD mode = 0;
 	ASSERT_EQ(GetFileType(device), static_cast<DWORD>(FILE_TYPE_CHAR));
@@ -247,33 +233,17 @@ TEST(CharacterDevice, NoConsoleGetsTheStartOfAFile)
 	const ScratchDirectory directory;
 	directory.write({"device.scr", row("on the device", 0x70)});
 	const HANDLE nothing = inherited(L"NUL", GENERIC_READ | GENERIC_WRITE);
-	STARTUPINFOW startup{};
-	startup.cb = sizeof startup;
-	startup.dwFlags = STARTF_USESTDHANDLES;
-	startup.hStdInput = nothing;
-	startup.hStdOutput = device;
-	startup.hStdError = nothing;
-	std::wstring command = L"\"" + program() + L"\" -a device.scr";
-	const std::wstring folder = wide(directory.path());
-	PROCESS_INFORMATION process{};
-	const bool started =
-		CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-			       0, nullptr, folder.c_str(), &startup, &process);
-	CloseHandle(device);
-	CloseHandle(nothing);
-	ASSERT_TRUE(started);
-	ASSERT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
-	CloseHandle(process.hThread);
-	CloseHandle(process.hProcess);
+	WindowsProcess quilm(program(), {L"-a", L"device.scr"},
+			     utf16_of(directory.path()), nothing, device,
+			     nothing);
+	ASSERT_FALSE(quilm.end_within(std::chrono::seconds(20)).timed_out);
 
 	// script(1) records what quilm wrote a moment after it was written.
 	const std::string picture = START RESET REVERSE "on the device";
 	bool recorded = false;
 	for (int waited = 0; waited < 5000 && !recorded; waited += 10) {
-		std::ifstream file(path_of(typescript), std::ios::binary);
-		const std::string bytes(std::istreambuf_iterator<char>(file),
-					{});
-		recorded = bytes.find(picture) != std::string::npos;
+		recorded = read_file(typescript).find(picture) !=
+			   std::string::npos;
 		if (!recorded)
 			Sleep(10);
 	}
@@ -335,7 +305,7 @@ int run_started(const std::vector<std::string> &args, const std::string &folder,
 {
 	std::wstring command = L"\"" + name + L"\"";
 	for (const std::string &arg : args)
-		command += L" " + wide(arg);
+		command += L" " + utf16_of(arg);
 	STARTUPINFOW startup{};
 	startup.cb = sizeof startup;
 	startup.dwFlags = STARTF_USESTDHANDLES;
@@ -349,7 +319,7 @@ int run_started(const std::vector<std::string> &args, const std::string &folder,
 	}
 	PROCESS_INFORMATION process{};
 	if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
-			    nullptr, wide(folder).c_str(), &startup, &process))
+			    nullptr, utf16_of(folder).c_str(), &startup, &process))
 		return -1;
 	DWORD status = static_cast<DWORD>(-1);
 	if (WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0)
@@ -445,11 +415,11 @@ TEST(DescriptorTable, MessagesGoWhereDescriptor2Goes)
 	const HANDLE nothing = inherited(L"NUL", GENERIC_READ);
 	const HANDLE descriptors[] = {
 		nothing,
-		inherited(wide(folder + "descriptor-1").c_str(), GENERIC_WRITE),
-		inherited(wide(folder + "descriptor-2").c_str(),
+		inherited(utf16_of(folder + "descriptor-1").c_str(), GENERIC_WRITE),
+		inherited(utf16_of(folder + "descriptor-2").c_str(),
 			  GENERIC_WRITE)};
 	const HANDLE output = inherited(
-		wide(folder + "standard-output").c_str(), GENERIC_WRITE);
+		utf16_of(folder + "standard-output").c_str(), GENERIC_WRITE);
 	const HANDLE console_output =
 		inherited(L"CONOUT$", GENERIC_READ | GENERIC_WRITE);
 	// The count, a byte of flags for each descriptor (open), then their

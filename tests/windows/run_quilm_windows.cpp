@@ -2,47 +2,18 @@
 // set, found beside the test program.
 #include "run_quilm.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "process.h"
 
 #include <stdexcept>
 
 namespace {
-
-std::wstring wide(const std::string &utf8)
-{
-	return path_of(utf8).wstring();
-}
-
-// An argument quoted so that the child's command line parser gives it
-// back as it is: backslashes are doubled only before a quote.
-std::wstring quoted(const std::wstring &arg)
-{
-	if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos)
-		return arg;
-	std::wstring result = L"\"";
-	std::size_t backslashes = 0;
-	for (const wchar_t character : arg) {
-		if (character == L'\\') {
-			++backslashes;
-			continue;
-		}
-		result.append(character == L'"' ? 2 * backslashes + 1
-						: backslashes,
-			      L'\\');
-		backslashes = 0;
-		result += character;
-	}
-	result.append(2 * backslashes, L'\\');
-	return result + L"\"";
-}
 
 // A handle the child inherits.
 HANDLE inherited_file(const std::string &path, DWORD access, DWORD creation)
 {
 	SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
 	const HANDLE handle = CreateFileW(
-		wide(path).c_str(), access,
+		utf16_of(path).c_str(), access,
 		FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
 		&inherit, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
 	if (handle == INVALID_HANDLE_VALUE)
@@ -78,6 +49,11 @@ bool have_console()
 
 } // namespace
 
+std::wstring utf16_of(const std::string &utf8)
+{
+	return path_of(utf8).wstring();
+}
+
 std::wstring program()
 {
 	wchar_t tests[MAX_PATH];
@@ -91,14 +67,13 @@ const char *unsupported_here(const std::vector<Fixture> &fixtures,
 			     const Conditions &conditions)
 {
 	switch (conditions.output) {
-	case Stdout::full:
-		return "/dev/full";
-	case Stdout::closed:
-		return "closed standard output";
 	case Stdout::pipe:
 		return "pipe read while the program runs";
 	case Stdout::terminal:
 	case Stdout::file:
+	// Every write fails on a file opened for reading only.
+	case Stdout::full:
+	case Stdout::closed:
 	case Stdout::broken_pipe:
 		break;
 	}
@@ -144,10 +119,7 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 		  const std::vector<std::string> &args,
 		  const Conditions &conditions)
 {
-	if (const char *lacking = unsupported_here(fixtures, args, conditions))
-		throw std::logic_error(std::string("this system has no ") +
-				       lacking);
-	const bool broken_pipe = conditions.output == Stdout::broken_pipe;
+	refuse_unsupported(fixtures, args, conditions);
 	const RunDirectories run(fixtures, conditions.input);
 	const std::string out_path = run.stream("stdout");
 
@@ -173,17 +145,29 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 	// A pipe nobody reads: its read end is closed before the program
 	// starts.
 	HANDLE output = nullptr;
-	if (broken_pipe) {
+	switch (conditions.output) {
+	case Stdout::broken_pipe: {
 		SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
 		HANDLE unread = nullptr;
 		if (!CreatePipe(&unread, &output, &inherit, 0))
 			throw std::runtime_error("CreatePipe failed");
 		CloseHandle(unread);
 		run.streams.write({"stdout", ""});
-	} else if (conditions.output == Stdout::terminal) {
+		break;
+	}
+	case Stdout::terminal:
 		output = inherited_console(L"CONOUT$");
-	} else {
+		break;
+	case Stdout::full:
+		run.streams.write({"stdout", ""});
+		output = inherited_file(out_path, GENERIC_READ, OPEN_EXISTING);
+		break;
+	case Stdout::closed: // no handle at all
+		break;
+	case Stdout::file:
+	case Stdout::pipe:
 		output = inherited_file(out_path, GENERIC_WRITE, CREATE_ALWAYS);
+		break;
 	}
 	// 2>&1: one handle, so that both streams write at one position.
 	const HANDLE errors =
@@ -193,50 +177,23 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 			: inherited_file(run.stream("stderr"), GENERIC_WRITE,
 					 CREATE_ALWAYS);
 
-	std::wstring command_line = quoted(program());
+	std::vector<std::wstring> wide_args;
 	for (const std::string &arg : args)
-		command_line += L" " + quoted(wide(arg));
-	STARTUPINFOW startup{};
-	startup.cb = sizeof startup;
-	startup.dwFlags = STARTF_USESTDHANDLES;
-	startup.hStdInput = input;
-	startup.hStdOutput = output;
-	startup.hStdError = errors;
-	PROCESS_INFORMATION process{};
-	const std::wstring directory = wide(run.files.path());
-	const bool started = CreateProcessW(
-		nullptr, command_line.data(), nullptr, nullptr, TRUE, 0,
-		nullptr, directory.c_str(), &startup, &process);
-	const DWORD error = started ? 0 : GetLastError();
-	CloseHandle(input);
-	CloseHandle(output);
-	if (errors != output)
-		CloseHandle(errors);
-	if (!started)
-		throw std::runtime_error("CreateProcess failed, error " +
-					 std::to_string(error));
+		wide_args.push_back(utf16_of(arg));
+	WindowsProcess quilm(program(), wide_args, utf16_of(run.files.path()),
+			     input, output, errors);
 	if (conditions.while_running) {
 		conditions.while_running(out_path);
 		CloseHandle(input_writer);
 		input_writer = nullptr;
 	}
 
+	const ProcessEnd end = quilm.end_within(conditions.time_limit);
 	Outcome outcome;
-	const DWORD limit =
-		static_cast<DWORD>(conditions.time_limit.count() * 1000);
-	if (WaitForSingleObject(process.hProcess, limit) == WAIT_TIMEOUT) {
-		TerminateProcess(process.hProcess, 1);
-		WaitForSingleObject(process.hProcess, INFINITE);
-		outcome.timed_out = true;
-	} else {
-		DWORD status = 0;
-		GetExitCodeProcess(process.hProcess, &status);
-		outcome.status = static_cast<int>(status);
-	}
+	outcome.status = end.status;
+	outcome.timed_out = end.timed_out;
 	if (input_writer != nullptr)
 		CloseHandle(input_writer);
-	CloseHandle(process.hThread);
-	CloseHandle(process.hProcess);
 	run.collect(outcome);
 	return outcome;
 }

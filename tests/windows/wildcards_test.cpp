@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,8 +27,7 @@ std::vector<std::string> listed_by_dir(const std::string &directory,
 				     path_of(pattern).wstring() + L" > list\"";
 	if (_wsystem(command.c_str()) != 0)
 		return {};
-	std::ifstream file(path_of(directory + "/list"), std::ios::binary);
-	const std::string bytes(std::istreambuf_iterator<char>(file), {});
+	const std::string bytes = read_file(directory + "/list");
 	std::wstring text(bytes.size() / 2, L'\0');
 	for (std::size_t i = 0; i < text.size(); ++i)
 		text[i] = static_cast<wchar_t>(
