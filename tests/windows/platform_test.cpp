@@ -234,8 +234,10 @@ TEST(CharacterDevice, NoConsoleGetsTheStartOfAFile)
 	directory.write({"device.scr", row("on the device", 0x70)});
 	const HANDLE nothing = inherited(L"NUL", GENERIC_READ | GENERIC_WRITE);
 	WindowsProcess quilm(program(), {L"-a", L"device.scr"},
-			     utf16_of(directory.path()), nothing, device,
-			     nothing);
+			     utf16_of(directory.path()),
+			     {nothing, device, nothing});
+	CloseHandle(device);
+	CloseHandle(nothing);
 	ASSERT_FALSE(quilm.end_within(std::chrono::seconds(20)).timed_out);
 
 	// script(1) records what quilm wrote a moment after it was written.
@@ -287,48 +289,18 @@ INSTANTIATE_TEST_SUITE_P(
 		return std::string(param.param.what);
 	});
 
-// What a child starts with: its standard handles, and the C runtime's
-// descriptors as a table (STARTUPINFO's lpReserved2) when one is given.
-struct Start {
-	HANDLE input;
-	HANDLE output;
-	HANDLE errors;
-	std::vector<BYTE> descriptors;
-};
-
-// Starts the program (quilm.exe unless another is named) with args, none
-// of which holds a blank, in folder, as start has it, and waits for it to
-// end: its exit status, or -1 when it was still running after 20 seconds
-// and was ended. The handles stay the caller's.
+// Starts the program (quilm.exe unless another is named) with args in
+// folder, as start has it, and waits for it to end: its exit status, or -1
+// when it was still running after 20 seconds and was ended. The handles
+// stay the caller's.
 int run_started(const std::vector<std::string> &args, const std::string &folder,
-		Start start, const std::wstring &name = program())
+		const ProcessStart &start, const std::wstring &name = program())
 {
-	std::wstring command = L"\"" + name + L"\"";
+	std::vector<std::wstring> words;
 	for (const std::string &arg : args)
-		command += L" " + utf16_of(arg);
-	STARTUPINFOW startup{};
-	startup.cb = sizeof startup;
-	startup.dwFlags = STARTF_USESTDHANDLES;
-	startup.hStdInput = start.input;
-	startup.hStdOutput = start.output;
-	startup.hStdError = start.errors;
-	if (!start.descriptors.empty()) {
-		startup.cbReserved2 =
-			static_cast<WORD>(start.descriptors.size());
-		startup.lpReserved2 = start.descriptors.data();
-	}
-	PROCESS_INFORMATION process{};
-	if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
-			    nullptr, utf16_of(folder).c_str(), &startup, &process))
-		return -1;
-	DWORD status = static_cast<DWORD>(-1);
-	if (WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0)
-		GetExitCodeProcess(process.hProcess, &status);
-	else
-		TerminateProcess(process.hProcess, status);
-	CloseHandle(process.hThread);
-	CloseHandle(process.hProcess);
-	return static_cast<int>(status);
+		words.push_back(utf16_of(arg));
+	WindowsProcess started(name, words, utf16_of(folder), start);
+	return started.end_within(std::chrono::seconds(20)).status;
 }
 
 // The writes quilm makes on a pipe that keeps each apart, as a message of
@@ -415,7 +387,8 @@ TEST(DescriptorTable, MessagesGoWhereDescriptor2Goes)
 	const HANDLE nothing = inherited(L"NUL", GENERIC_READ);
 	const HANDLE descriptors[] = {
 		nothing,
-		inherited(utf16_of(folder + "descriptor-1").c_str(), GENERIC_WRITE),
+		inherited(utf16_of(folder + "descriptor-1").c_str(),
+			  GENERIC_WRITE),
 		inherited(utf16_of(folder + "descriptor-2").c_str(),
 			  GENERIC_WRITE)};
 	const HANDLE output = inherited(
@@ -425,7 +398,7 @@ TEST(DescriptorTable, MessagesGoWhereDescriptor2Goes)
 	// The count, a byte of flags for each descriptor (open), then their
 	// handles, packed.
 	constexpr unsigned count = 3;
-	Start start{
+	ProcessStart start{
 		nothing, output, console_output,
 		std::vector<BYTE>(sizeof count + count * (1 + sizeof(HANDLE)))};
 	BYTE *const table = start.descriptors.data();

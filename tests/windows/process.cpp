@@ -32,8 +32,8 @@ std::wstring quoted(const std::wstring &arg)
 
 WindowsProcess::WindowsProcess(const std::wstring &program,
 			       const std::vector<std::wstring> &args,
-			       const std::wstring &directory, HANDLE input,
-			       HANDLE output, HANDLE errors)
+			       const std::wstring &directory,
+			       const ProcessStart &start)
 {
 	std::wstring command_line = quoted(program);
 	for (const std::wstring &arg : args)
@@ -41,25 +41,20 @@ WindowsProcess::WindowsProcess(const std::wstring &program,
 	STARTUPINFOW startup{};
 	startup.cb = sizeof startup;
 	startup.dwFlags = STARTF_USESTDHANDLES;
-	startup.hStdInput = input;
-	startup.hStdOutput = output;
-	startup.hStdError = errors;
-	const bool started = CreateProcessW(
-		nullptr, command_line.data(), nullptr, nullptr, TRUE, 0,
-		nullptr, directory.c_str(), &startup, &process_);
-	const DWORD error = started ? 0 : GetLastError();
-	const HANDLE given[] = {input, output, errors};
-	for (std::size_t i = 0; i < 3; ++i) {
-		bool seen =
-			given[i] == nullptr || given[i] == INVALID_HANDLE_VALUE;
-		for (std::size_t before = 0; before < i; ++before)
-			seen |= given[before] == given[i];
-		if (!seen)
-			CloseHandle(given[i]);
+	startup.hStdInput = start.input;
+	startup.hStdOutput = start.output;
+	startup.hStdError = start.errors;
+	// The table is only read, whatever the structure's type says.
+	std::vector<BYTE> descriptors = start.descriptors;
+	if (!descriptors.empty()) {
+		startup.cbReserved2 = static_cast<WORD>(descriptors.size());
+		startup.lpReserved2 = descriptors.data();
 	}
-	if (!started)
+	if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr,
+			    TRUE, 0, nullptr, directory.c_str(), &startup,
+			    &process_))
 		throw std::runtime_error("CreateProcess failed, error " +
-					 std::to_string(error));
+					 std::to_string(GetLastError()));
 }
 
 WindowsProcess::~WindowsProcess()

@@ -11,6 +11,16 @@
 #include <string>
 #include <vector>
 
+// What a child starts with: its standard handles, which must be
+// inheritable, nullptr for none, and the C runtime's descriptors as a
+// table (STARTUPINFO's lpReserved2) when one is given.
+struct ProcessStart {
+	HANDLE input = nullptr;
+	HANDLE output = nullptr;
+	HANDLE errors = nullptr;
+	std::vector<BYTE> descriptors;
+};
+
 // How a child ended.
 struct ProcessEnd {
 	int status = -1;        // the exit code, or -1 when it did not exit
@@ -21,13 +31,11 @@ class WindowsProcess {
 public:
 	// Starts program with args in directory, each argument quoted so
 	// that the child's command line parser gives it back as it is. The
-	// handles, which must be inheritable, become its standard input,
-	// output and error, nullptr for none; they are the child's, closed
-	// here once it has started, each once.
+	// handles stay the caller's: the child has its own once started.
 	WindowsProcess(const std::wstring &program,
 		       const std::vector<std::wstring> &args,
-		       const std::wstring &directory, HANDLE input,
-		       HANDLE output, HANDLE errors);
+		       const std::wstring &directory,
+		       const ProcessStart &start);
 	// A child still running is ended.
 	~WindowsProcess();
 	WindowsProcess(const WindowsProcess &) = delete;

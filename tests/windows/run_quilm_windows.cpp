@@ -181,7 +181,13 @@ Outcome run_quilm(const std::vector<Fixture> &fixtures,
 	for (const std::string &arg : args)
 		wide_args.push_back(utf16_of(arg));
 	WindowsProcess quilm(program(), wide_args, utf16_of(run.files.path()),
-			     input, output, errors);
+			     {input, output, errors});
+	// The program has its own handles now.
+	CloseHandle(input);
+	if (output != nullptr)
+		CloseHandle(output);
+	if (errors != output)
+		CloseHandle(errors);
 	if (conditions.while_running) {
 		conditions.while_running(out_path);
 		CloseHandle(input_writer);
