@@ -4,6 +4,9 @@
 
 #include "process.h"
 
+#include <winioctl.h>
+
+#include <cstdint>
 #include <stdexcept>
 
 namespace {
@@ -102,7 +105,6 @@ const char *unsupported_here(const std::vector<Fixture> &fixtures,
 		case Fixture::unreadable:
 			return "file that opens but cannot be read";
 		case Fixture::endless:
-			return "file that never ends";
 		case Fixture::file:
 			break;
 		}
@@ -110,9 +112,28 @@ const char *unsupported_here(const std::vector<Fixture> &fixtures,
 	return nullptr;
 }
 
-void make_special(const ScratchDirectory & /*files*/, const Fixture &fixture)
+// An image that never ends within a run: a sparse file of 1 TiB, which
+// takes no room and whose zeros would take many minutes to read.
+void make_special(const ScratchDirectory &files, const Fixture &fixture)
 {
-	throw std::logic_error("no way to make " + fixture.name);
+	if (fixture.kind != Fixture::endless)
+		throw std::logic_error("no way to make " + fixture.name);
+	const HANDLE file =
+		CreateFileW(utf16_of(files.path() + "/" + fixture.name).c_str(),
+			    GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+			    FILE_ATTRIBUTE_NORMAL, nullptr);
+	if (file == INVALID_HANDLE_VALUE)
+		throw std::runtime_error("cannot make " + fixture.name);
+	DWORD returned = 0;
+	DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0,
+			&returned, nullptr);
+	LARGE_INTEGER size{};
+	size.QuadPart = std::int64_t{1} << 40;
+	const bool made = SetFilePointerEx(file, size, nullptr, FILE_BEGIN) &&
+			  SetEndOfFile(file);
+	CloseHandle(file);
+	if (!made)
+		throw std::runtime_error("cannot size " + fixture.name);
 }
 
 Outcome run_quilm(const std::vector<Fixture> &fixtures,
