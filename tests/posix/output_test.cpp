@@ -132,6 +132,14 @@ public:
 		});
 	}
 
+	// Everything read once the other end is closed.
+	std::string to_the_end()
+	{
+		if (reader_.joinable())
+			reader_.join();
+		return read_;
+	}
+
 	// What has been read once that is count bytes, or after 5 seconds.
 	std::string read(std::size_t count)
 	{
@@ -230,6 +238,142 @@ TEST(TerminalOutput, LongestLinesFitBehindAFullBlock)
 	EXPECT_EQ(terminal.drain().read(expected.size()), expected);
 	EXPECT_FALSE(fenced->out.failed());
 }
+
+// Images rendered with -a as a run renders them: a block of input at a
+// time, most ending inside a row, the output told at the end of each.
+void render_files(Output &out, const std::vector<std::string> &images,
+		  std::size_t input_block)
+{
+	int attribute = normal_attribute;
+	for (const std::string &image : images) {
+		ScreenRenderer renderer(out, &attribute, true);
+		for (std::size_t at = 0; at < image.size(); at += input_block) {
+			const std::string block = image.substr(at, input_block);
+			renderer.feed(reinterpret_cast<const unsigned char *>(
+					      block.data()),
+				      block.size());
+			out.input_rendered();
+		}
+		renderer.finish();
+		out.input_rendered();
+	}
+}
+
+// What a file gets of the images: every line end.
+std::string file_bytes(const std::vector<std::string> &images,
+		       const char *line_end, std::size_t input_block)
+{
+	int ends[2];
+	if (pipe(ends) != 0)
+		return "pipe failed";
+	Drain drain(ends[0]);
+	drain.start();
+	{
+		Output out(ends[1], line_end);
+		render_files(out, images, input_block);
+		out.flush();
+	}
+	close(ends[1]);
+	const std::string bytes = drain.to_the_end();
+	close(ends[0]);
+	return bytes;
+}
+
+std::string rows_of(int count, const std::string &text = "row")
+{
+	std::string rows;
+	for (int i = 0; i < count; ++i)
+		rows += row(text + std::to_string(i), i % 2 ? 0x70 : 0x07);
+	return rows;
+}
+
+// Rows of plain text whose lines, text and line end, fill a terminal's
+// block exactly, so that the block is full just as the last line ends,
+// when they come in one block of input.
+std::string rows_filling_a_block(std::size_t line_end_length)
+{
+	const std::size_t line = 64;
+	static_assert(Output::terminal_block % line == 0);
+	return repeated(row(std::string(line - line_end_length, 'b')),
+			static_cast<int>(Output::terminal_block / line));
+}
+
+constexpr std::size_t whole_image = std::size_t{1} << 20;
+
+struct KeptPictureCase {
+	const char *name;
+	std::vector<std::string> images;
+	int screen_rows;
+	// Whether the terminal gets the last line end, as a file does, or
+	// everything else alone.
+	bool last_line_end_written;
+	const char *line_end = "\n";
+	std::size_t input_block = 1000;
+};
+
+// clang-format off
+const KeptPictureCase kept_picture_cases[] = {
+	{"rows_25_on_25", {rows_of(25)}, 25, false},
+	{"rows_25_on_26", {rows_of(25)}, 26, true},
+	{"rows_24_on_25", {rows_of(24)}, 25, true},
+	{"rows_26_on_25", {rows_of(26)}, 25, false},
+	{"rows_25_on_25_crlf", {rows_of(25)}, 25, false, "\r\n"},
+	{"rows_24_on_25_crlf", {rows_of(24)}, 25, true, "\r\n"},
+	{"two_files_on_25", {rows_of(12, "a"), rows_of(13, "b")}, 25, false},
+	{"two_files_on_26", {rows_of(12, "a"), rows_of(13, "b")}, 26, true},
+	{"empty_file_after_the_picture", {rows_of(25), ""}, 25, false},
+	// The part row ends the picture with no line end of its own.
+	{"part_row_last", {rows_of(24) + cells("end", 0x0F)}, 25, true},
+	{"part_row_after_25_rows", {rows_of(25) + cells("end", 0x07)}, 25, true},
+	// Half a cell shows nothing: the line end before it is the last.
+	{"half_a_cell_after_25_rows", {rows_of(25) + "h"}, 25, false},
+	{"lines_fill_a_block", {rows_filling_a_block(1)}, 25, false, "\n",
+	 whole_image},
+	{"lines_fill_a_block_crlf", {rows_filling_a_block(2)}, 25, false,
+	 "\r\n", whole_image},
+	{"no_rows", {""}, 25, true},
+};
+// clang-format on
+
+void PrintTo(const KeptPictureCase &kept, std::ostream *os)
+{
+	*os << kept.name;
+}
+
+class KeptPicture : public testing::TestWithParam<KeptPictureCase> {};
+
+// A picture kept on a screen of its rows, whose cursor starts at the top
+// left: the terminal gets what a file gets, but for the last line end
+// where the cursor is then on the screen's bottom row, and nothing of it
+// is written before the picture ends.
+TEST_P(KeptPicture, LastLineEndLeftOutOnTheBottomRow)
+{
+	const KeptPictureCase &kept = GetParam();
+	std::string expected =
+		file_bytes(kept.images, kept.line_end, kept.input_block);
+	if (!kept.last_line_end_written) {
+		ASSERT_TRUE(expected.ends_with(kept.line_end));
+		expected.resize(expected.size() - std::strlen(kept.line_end));
+	}
+	PseudoTerminal terminal;
+	terminal.drain().start();
+	const auto out = std::make_unique<Output>(terminal.fd(), kept.line_end);
+	ASSERT_TRUE(out->terminal());
+	out->keep_picture_on(kept.screen_rows);
+	render_files(*out, kept.images, kept.input_block);
+	out->end_picture();
+	out->put(RESET);
+	out->flush();
+	terminal.close_terminal_side();
+	EXPECT_EQ(terminal.drain().to_the_end(), expected + RESET);
+	EXPECT_FALSE(out->failed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Screens, KeptPicture, testing::ValuesIn(kept_picture_cases),
+	[](const testing::TestParamInfo<KeptPictureCase> &test) {
+		return std::string(test.param.name);
+	});
 
 void ignore_signal(int /*signal*/) {}
 
