@@ -124,6 +124,11 @@ struct Conditions {
 	// Called with the path of standard output while the program runs,
 	// its input a pipe that ends when this returns.
 	std::function<void(const std::string &)> while_running;
+	// The rows and columns of the pseudo-terminal's window, where the
+	// program runs on one (POSIX only); 0 leaves the size unknown, as a
+	// terminal that tells none.
+	int screen_rows = 0;
+	int screen_columns = 0;
 	// A run still going after this long is ended, and its outcome says it
 	// timed out.
 	std::chrono::seconds time_limit{20};

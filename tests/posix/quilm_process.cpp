@@ -50,8 +50,14 @@ QuilmProcess::QuilmProcess(const RunDirectories &run,
 	setup.directory = run.files.path();
 	// A pseudo-terminal is the child's controlling terminal and all
 	// three of its streams, which the streams below may change.
-	if (conditions.uses_terminal())
-		setup.terminal = PseudoTerminal{};
+	if (conditions.uses_terminal()) {
+		PseudoTerminal terminal;
+		terminal.rows =
+			static_cast<unsigned short>(conditions.screen_rows);
+		terminal.columns =
+			static_cast<unsigned short>(conditions.screen_columns);
+		setup.terminal = terminal;
+	}
 	ChildStream &input = setup.streams[STDIN_FILENO];
 	ChildStream &output = setup.streams[STDOUT_FILENO];
 	ChildStream &errors = setup.streams[STDERR_FILENO];

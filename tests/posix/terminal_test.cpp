@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -95,6 +96,115 @@ TEST(Terminal, PictureIsWholeBeforeThePause)
 	quilm.type("x\n");
 	EXPECT_EQ(quilm.status_within(5000ms), 0);
 }
+
+// count rows of plain text, and the lines a terminal shows of them.
+std::string text_rows(int count, const std::string &text)
+{
+	std::string rows;
+	for (int i = 0; i < count; ++i)
+		rows += row(text + std::to_string(i));
+	return rows;
+}
+
+std::string text_lines(int count, const std::string &text)
+{
+	std::string lines;
+	for (int i = 0; i < count; ++i)
+		lines += text + std::to_string(i) + "\n";
+	return lines;
+}
+
+struct PictureOnItsScreen {
+	const char *name;
+	std::vector<Fixture> fixtures;
+	std::vector<std::string> args;
+	int screen_rows;
+	int screen_columns;
+	// What the terminal shows of the picture, from the start-up sequence
+	// to the reset before the wait.
+	std::string shown;
+	bool errors_on_terminal = true;
+};
+
+void PrintTo(const PictureOnItsScreen &picture, std::ostream *os)
+{
+	*os << picture.name;
+}
+
+const std::vector<Fixture> rows_25 = {{"25", text_rows(25, "r")}};
+const std::vector<Fixture> rows_24 = {{"24", text_rows(24, "r")}};
+const std::vector<Fixture> rows_12_and_13 = {{"12", text_rows(12, "a")},
+					     {"13", text_rows(13, "b")}};
+const std::string lines_24 = text_lines(24, "r");
+const std::string lines_25 = text_lines(25, "r");
+const std::string lines_12_and_13 = text_lines(12, "a") + text_lines(13, "b");
+
+// Everything but its last byte, a line end.
+std::string but_the_line_end(const std::string &lines)
+{
+	return lines.substr(0, lines.size() - 1);
+}
+
+// clang-format off
+const PictureOnItsScreen pictures_on_their_screens[] = {
+	{"rows_25_on_80x25", rows_25, {"-a", "25"}, 25, 80,
+	 but_the_line_end(lines_25)},
+	{"rows_24_on_80x25", rows_24, {"-a", "24"}, 25, 80, lines_24},
+	{"rows_25_on_80x26", rows_25, {"-a", "25"}, 26, 80, lines_25},
+	{"rows_25_on_132x25", rows_25, {"-a", "25"}, 25, 132,
+	 but_the_line_end(lines_25)},
+	// Rows wrap there: what the screen shows is not the line ends' count.
+	{"rows_25_on_79x25", rows_25, {"-a", "25"}, 25, 79, lines_25},
+	{"two_files_on_80x25", rows_12_and_13, {"-a", "12", "13"}, 25, 80,
+	 but_the_line_end(lines_12_and_13)},
+	// The messages take lines of the screen ...
+	{"message_and_rows_24_on_80x25", rows_24, {"-a", "missing", "24"},
+	 25, 80, "Can't open missing\n" + but_the_line_end(lines_24)},
+	{"message_between_files_on_80x25", {{"12", text_rows(12, "a")},
+					    {"12b", text_rows(12, "b")}},
+	 {"-a", "12", "missing", "12b"}, 25, 80,
+	 text_lines(12, "a") + "Can't open missing\n" +
+		 but_the_line_end(text_lines(12, "b"))},
+	// ... only where they are on the screen ...
+	{"message_elsewhere_and_rows_24_on_80x25", rows_24,
+	 {"-a", "missing", "24"}, 25, 80, lines_24, false},
+	// ... and one after the picture ends its line, as every message does.
+	{"message_after_rows_24_on_80x25", rows_24, {"-a", "24", "missing"},
+	 25, 80, lines_24 + "Can't open missing\n"},
+	// A height the system cannot tell leaves room below.
+	{"rows_25_on_a_screen_of_no_size", rows_25, {"-a", "25"}, 0, 0,
+	 lines_25},
+};
+// clang-format on
+
+class PictureOnAScreen : public testing::TestWithParam<PictureOnItsScreen> {};
+
+// The line end after the last row is left out where it would scroll the
+// picture's first row off the screen, and nowhere else; the wait follows
+// as ever.
+TEST_P(PictureOnAScreen, KeepsItsFirstRow)
+{
+	const PictureOnItsScreen &picture = GetParam();
+	const RunDirectories run(picture.fixtures, "");
+	QuilmProcess quilm(run, picture.args,
+			   {.input_is = Stdin::terminal,
+			    .errors_on_terminal = picture.errors_on_terminal,
+			    .output = Stdout::terminal,
+			    .screen_rows = picture.screen_rows,
+			    .screen_columns = picture.screen_columns});
+	const std::string shown = TERMINAL_START HOME + picture.shown + RESET;
+	EXPECT_EQ(quilm.read_until(shown), shown);
+	quilm.type("x\n");
+	const bool missing = std::find(picture.args.begin(), picture.args.end(),
+				       "missing") != picture.args.end();
+	EXPECT_EQ(quilm.status_within(5000ms), missing ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Screens, PictureOnAScreen, testing::ValuesIn(pictures_on_their_screens),
+	[](const testing::TestParamInfo<PictureOnItsScreen> &test) {
+		return std::string(test.param.name);
+	});
 
 // A row shows as soon as it has been read, while the writer of a FIFO
 // still holds the rest back.
