@@ -1,7 +1,8 @@
 // quilm -a in real terminals, tmux and GNU screen: each runs it on a sample
 // screen after a dozen lines of shell output, in an 80x26 window, and what
 // the window shows is read back. Every row of the picture must sit at its
-// own row and column, and the program must wait for a typed character.
+// own row and column, and the program must wait for a typed character. In
+// a window just as tall as the picture, 80x25, every row must stay too.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,10 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -103,10 +107,14 @@ const std::vector<std::string> menu_rows = {
 };
 // clang-format on
 
-// The attribute of each cell of the sample screen.
+// The attribute of each cell of a screen image, the sample's unless
+// another is named.
 class Image {
 public:
-	Image() : bytes_(read_file(image_path)) {}
+	explicit Image(const std::string &path = image_path)
+	    : bytes_(read_file(path))
+	{
+	}
 
 	bool whole() const
 	{
@@ -127,10 +135,11 @@ private:
 // stands halfway down, then quilm, bounded in time so that nothing
 // outlives a test that dies, then its exit status into a file. The window
 // stays open afterwards, so that its history can be read.
-std::string shell_command(const std::string &status_path)
+std::string shell_command(const std::string &status_path,
+			  const std::string &image = image_path)
 {
 	std::string quilm;
-	for (const std::string &word : quilm_command({"-a", image_path}))
+	for (const std::string &word : quilm_command({"-a", image}))
 		quilm += " '" + word + "'";
 	return "seq 12; timeout --foreground 60" + quilm + "; echo $? > '" +
 	       status_path + "'; exec sleep 60";
@@ -250,13 +259,14 @@ Window parse_pane(const std::string &capture)
 // A tmux server of the test's own, stopped whatever happens.
 class Tmux : public RealTerminal {
 public:
-	Tmux(const ScratchDirectory &directory, const std::string &command)
+	Tmux(const ScratchDirectory &directory, const std::string &command,
+	     int rows = window_rows)
 	    : tmux_("tmux -f /dev/null -S '" + directory.path() + "/socket' ")
 	{
 		started_ = run("new-session -d -s quilm -x " +
 			       std::to_string(window_columns) + " -y " +
-			       std::to_string(window_rows) + " \"" + command +
-			       "\"") == "";
+			       std::to_string(rows) + " \"" + command + "\"") ==
+			   "";
 	}
 	~Tmux() override { run("kill-server"); }
 	Tmux(const Tmux &) = delete;
@@ -277,6 +287,15 @@ public:
 			run(key == '\r' ? "send-keys -t quilm Enter"
 					: "send-keys -t quilm -l " +
 						  std::string(1, key));
+	}
+	// The cursor's column and row, from 0 at the top left.
+	std::pair<int, int> cursor() const
+	{
+		std::istringstream place(
+			run("display -p -t quilm '#{cursor_x} #{cursor_y}'"));
+		std::pair<int, int> at{-1, -1};
+		place >> at.first >> at.second;
+		return at;
 	}
 
 private:
@@ -431,5 +450,165 @@ TEST(RealTerminal, ScreenShowsThePictureInPlaceAndWaits)
 	const Screen screen(directory, shell_command(status_path));
 	check_picture_and_wait(screen, status_path);
 }
+
+// Windows just as tall as the picture, 80x25: while quilm waits, every row
+// of the picture is at its own row, none scrolled off, for the samples and
+// for an image whose every row fills all 80 columns. The typed x that ends
+// the wait shows in normal text. GNU screen runs in a tmux pane of that
+// size, which shows what screen shows, attributes and cursor too.
+constexpr int picture_rows = screen_rows;
+
+// An image of 25 rows of 80 characters, none blank, each row in one
+// attribute, the last in reverse video.
+std::string full_width_image()
+{
+	constexpr int attributes[] = {0x07, 0x70, 0x0F, 0x8F};
+	std::string image;
+	for (int row = 0; row < screen_rows; ++row)
+		for (int column = 0; column < screen_columns; ++column) {
+			image += static_cast<char>('!' +
+						   (row * 7 + column) % 94);
+			image += static_cast<char>(attributes[(row + 1) % 4]);
+		}
+	return image;
+}
+
+// The rows as quilm writes them into a pipe, without -a.
+std::vector<std::string> plain_rows(const std::string &path)
+{
+	std::string command;
+	for (const std::string &word : quilm_command({path}))
+		command += " '" + word + "'";
+	return lines_of(output_of(command));
+}
+
+// tmux or GNU screen in a tmux pane, running a script.
+enum class Terminal { tmux, screen };
+
+class WholePicture
+    : public testing::TestWithParam<std::tuple<Terminal, const char *>> {
+protected:
+	void SetUp() override
+	{
+		if (!installed("tmux"))
+			GTEST_SKIP() << "tmux is not installed";
+		if (std::get<Terminal>(GetParam()) == Terminal::screen &&
+		    !installed("screen"))
+			GTEST_SKIP() << "GNU screen is not installed";
+	}
+	void TearDown() override
+	{
+		if (!screen_.empty())
+			output_of(screen_ + "-X quit 2>/dev/null");
+	}
+
+	// The window, running quilm -a on image; a GNU screen session the
+	// test started is ended with it.
+	std::unique_ptr<Tmux> start(const std::string &image,
+				    const std::string &status_path)
+	{
+		const std::string script = directory_.path() + "/run.sh";
+		std::ofstream(script)
+			<< shell_command(status_path, image) << "\n";
+		std::string command = "sh '" + script + "'";
+		if (std::get<Terminal>(GetParam()) == Terminal::screen) {
+			const std::string sockets =
+				directory_.path() + "/sockets";
+			mkdir(sockets.c_str(), 0700);
+			screen_ =
+				"SCREENDIR='" + sockets + "' screen -S quilm ";
+			command = "SCREENDIR='" + sockets +
+				  "' screen -c /dev/null -S quilm " + command;
+		}
+		return std::make_unique<Tmux>(directory_, command,
+					      picture_rows);
+	}
+
+	const ScratchDirectory directory_;
+	std::string screen_;
+};
+
+TEST_P(WholePicture, EveryRowInPlaceAtTheWait)
+{
+	const std::string name = std::get<const char *>(GetParam());
+	std::string path = QUILM_SOURCE_DIR "/examples/" + name + ".scr";
+	if (name == "full_width") {
+		path = directory_.path() + "/full_width.scr";
+		std::ofstream(path, std::ios::binary) << full_width_image();
+	}
+	const Image image(path);
+	ASSERT_TRUE(image.whole());
+	const std::vector<std::string> expected = plain_rows(path);
+	ASSERT_EQ(expected.size(), static_cast<std::size_t>(screen_rows));
+	const std::string status_path = directory_.path() + "/status";
+	const std::unique_ptr<Tmux> terminal = start(path, status_path);
+	ASSERT_TRUE(terminal->started());
+
+	Window window;
+	for (auto waited = 0ms; waited < 5000ms; waited += 50ms) {
+		window = terminal->capture();
+		if (text_of(window) == expected)
+			break;
+		std::this_thread::sleep_for(50ms);
+	}
+	ASSERT_EQ(text_of(window), expected);
+	EXPECT_EQ(read_file(status_path), "") << "did not wait";
+	for (int row = 0; row < screen_rows; ++row) {
+		const std::vector<Shown> &line =
+			window[static_cast<std::size_t>(row)];
+		const std::string &text =
+			expected[static_cast<std::size_t>(row)];
+		for (std::size_t column = 0; column < text.size(); ++column) {
+			if (text[column] == ' ')
+				continue;
+			const int attribute =
+				image.attribute(row, static_cast<int>(column));
+			SCOPED_TRACE("row " + std::to_string(row) + " column " +
+				     std::to_string(column));
+			EXPECT_EQ(line[column].reverse, attribute == 0x70);
+			EXPECT_EQ(line[column].bold, attribute == 0x0F);
+			EXPECT_EQ(line[column].blink, attribute == 0x8F);
+		}
+	}
+
+	terminal->type("x");
+	Shown typed;
+	for (auto waited = 0ms; waited < 5000ms && typed.character != 'x';
+	     waited += 50ms) {
+		std::this_thread::sleep_for(50ms);
+		const auto [column, row] = terminal->cursor();
+		const Window now = terminal->capture();
+		if (row >= 0 && column > 0 &&
+		    static_cast<std::size_t>(row) < now.size() &&
+		    static_cast<std::size_t>(column) <=
+			    now[static_cast<std::size_t>(row)].size())
+			typed = now[static_cast<std::size_t>(row)]
+				   [static_cast<std::size_t>(column - 1)];
+	}
+	EXPECT_EQ(typed.character, 'x')
+		<< "the typed x is not before the cursor";
+	EXPECT_FALSE(typed.reverse || typed.bold || typed.blink)
+		<< "the typed x is not in normal text";
+	terminal->type("\r");
+	std::string status;
+	for (auto waited = 0ms; waited < 5000ms && status.empty();
+	     waited += 50ms) {
+		std::this_thread::sleep_for(50ms);
+		status = read_file(status_path);
+	}
+	EXPECT_EQ(status, "0\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Windows80x25, WholePicture,
+	testing::Combine(testing::Values(Terminal::tmux, Terminal::screen),
+			 testing::Values("menu", "dialog", "full_width")),
+	[](const testing::TestParamInfo<WholePicture::ParamType> &test) {
+		return std::string(std::get<Terminal>(test.param) ==
+						   Terminal::tmux
+					   ? "tmux_"
+					   : "screen_") +
+		       std::get<const char *>(test.param);
+	});
 
 } // namespace
