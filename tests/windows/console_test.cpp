@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cwctype>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -466,5 +467,159 @@ TEST_F(ConsoleTest, MessagesGoWhereStandardErrorIs)
 	EXPECT_EQ(outcome.err, "Can't open missing.scr\r\n");
 	EXPECT_EQ(console_.rows(), std::vector<std::string>{});
 }
+
+// The console's buffer and window set to a size for as long as it lives,
+// and put back after: the window shrinks before the buffer does, and the
+// buffer grows before the window does.
+class ConsoleSize {
+public:
+	ConsoleSize(SHORT columns, SHORT buffer_rows, SHORT window_rows)
+	    : output_(open_console_output())
+	{
+		GetConsoleScreenBufferInfo(output_, &before_);
+		set_ = resize(output_, columns, buffer_rows, window_rows);
+	}
+	~ConsoleSize()
+	{
+		resize(output_, before_.dwSize.X, before_.dwSize.Y,
+		       static_cast<SHORT>(before_.srWindow.Bottom -
+					  before_.srWindow.Top + 1));
+		CloseHandle(output_);
+	}
+	ConsoleSize(const ConsoleSize &) = delete;
+	ConsoleSize &operator=(const ConsoleSize &) = delete;
+
+	bool set() const { return set_; }
+
+private:
+	static bool resize(HANDLE output, SHORT columns, SHORT buffer_rows,
+			   SHORT window_rows)
+	{
+		const SMALL_RECT corner{0, 0, 0, 0};
+		const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1),
+					static_cast<SHORT>(window_rows - 1)};
+		SetConsoleWindowInfo(output, TRUE, &corner);
+		return SetConsoleScreenBufferSize(
+			       output, COORD{columns, buffer_rows}) &&
+		       SetConsoleWindowInfo(output, TRUE, &window);
+	}
+
+	HANDLE output_;
+	CONSOLE_SCREEN_BUFFER_INFO before_{};
+	bool set_ = false;
+};
+
+// What the console window shows: the text of each of its rows, with the
+// escape sequences that a console keeping them as text shows left out, and
+// the cursor's row in the window.
+struct WindowShown {
+	std::vector<std::string> rows;
+	int cursor_row = -1;
+};
+
+WindowShown window_shown()
+{
+	const HANDLE output = open_console_output();
+	CONSOLE_SCREEN_BUFFER_INFO info{};
+	GetConsoleScreenBufferInfo(output, &info);
+	WindowShown shown;
+	shown.cursor_row = info.dwCursorPosition.Y - info.srWindow.Top;
+	for (SHORT row = info.srWindow.Top; row <= info.srWindow.Bottom;
+	     ++row) {
+		std::wstring text(static_cast<std::size_t>(info.dwSize.X),
+				  L' ');
+		DWORD read = 0;
+		ReadConsoleOutputCharacterW(output, text.data(),
+					    static_cast<DWORD>(text.size()),
+					    COORD{0, row}, &read);
+		std::wstring plain;
+		for (std::size_t at = 0; at < text.size(); ++at) {
+			if (text[at] == L'\x1b' && at + 1 < text.size() &&
+			    text[at + 1] == L'[') {
+				at += 2;
+				while (at < text.size() && !iswalpha(text[at]))
+					++at;
+				continue;
+			}
+			plain += text[at];
+		}
+		plain.erase(plain.find_last_not_of(L' ') + 1);
+		shown.rows.push_back(utf8_of(plain));
+	}
+	CloseHandle(output);
+	return shown;
+}
+
+struct PictureOnAConsole {
+	const char *name;
+	SHORT columns;
+	SHORT buffer_rows;
+	SHORT window_rows;
+	int image_rows;
+	// The image row at the window's top, and the cursor's row in the
+	// window while quilm waits.
+	int top_row;
+	int cursor_row;
+};
+
+void PrintTo(const PictureOnAConsole &picture, std::ostream *os)
+{
+	*os << picture.name;
+}
+
+// The window's rows count, not the buffer's. The rows are short, as the
+// sequences that wine's console shows as text make every row that carries
+// one wider than it is, and a full row would split.
+const PictureOnAConsole pictures_on_consoles[] = {
+	{"rows_25_on_a_window_of_25_over_300", 100, 300, 25, 25, 0, 24},
+	{"rows_25_on_a_buffer_of_25", 80, 25, 25, 25, 0, 24},
+	{"rows_24_on_a_window_of_25", 100, 300, 25, 24, 0, 24},
+	{"rows_25_on_a_window_of_26", 100, 300, 26, 25, 0, 25},
+	// Rows wrap there, and the picture is left as it comes.
+	{"rows_25_on_79_columns", 79, 300, 25, 25, 1, 24},
+};
+
+class PictureOnTheConsole
+    : public ConsoleTest,
+      public testing::WithParamInterface<PictureOnAConsole> {};
+
+// quilm -a, with the wait's answer in a file: nothing is written after the
+// wait, so the window as the run leaves it is the window at the wait. The
+// line end after the last row is left out where it would scroll the first
+// row out of the window.
+TEST_P(PictureOnTheConsole, FirstRowStaysInTheWindow)
+{
+	const PictureOnAConsole &picture = GetParam();
+	std::string image;
+	std::vector<std::string> expected;
+	for (int row = 0; row < picture.image_rows; ++row) {
+		std::string text = "r";
+		text += std::to_string(row);
+		image += ::row(text);
+		if (row >= picture.top_row)
+			expected.push_back(text);
+	}
+	expected.resize(static_cast<std::size_t>(picture.window_rows));
+	const ConsoleSize size(picture.columns, picture.buffer_rows,
+			       picture.window_rows);
+	ASSERT_TRUE(size.set()) << "the console cannot take this size";
+	console_.clear();
+	const Outcome outcome =
+		run_quilm({{"rows", image}}, {"-a", "rows"},
+			  {.input = "x\n", .output = Stdout::terminal});
+	const WindowShown shown = window_shown();
+	EXPECT_EQ(shown.rows, expected);
+	EXPECT_EQ(shown.cursor_row, picture.cursor_row);
+	EXPECT_EQ(outcome.status, 0);
+	EXPECT_EQ(outcome.err, "");
+}
+
+// Under the console tests' name, which their entry runs on a console.
+INSTANTIATE_TEST_SUITE_P(
+	ConsoleTest, PictureOnTheConsole,
+	testing::ValuesIn(pictures_on_consoles),
+	[](const testing::TestParamInfo<PictureOnAConsole> &test) {
+		return std::string(test.param.name);
+	});
 
 } // namespace
