@@ -50,6 +50,21 @@ std::string output_of(const std::string &command)
 	return output;
 }
 
+// What the file holds once something has been written to it, looked at
+// every step, or "" when nothing has after limit.
+std::string read_once_written(const std::string &path,
+			      std::chrono::milliseconds limit,
+			      std::chrono::milliseconds step)
+{
+	std::string text;
+	for (auto waited = 0ms; waited < limit && text.empty();
+	     waited += step) {
+		std::this_thread::sleep_for(step);
+		text = read_file(path);
+	}
+	return text;
+}
+
 // One cell of the window as a person sees it.
 struct Shown {
 	char character = ' ';
@@ -170,19 +185,34 @@ public:
 	virtual void type(const std::string &keys) const = 0;
 };
 
+// The window once it shows the rows, or as it is after 5 seconds.
+Window window_showing(const RealTerminal &terminal,
+		      const std::vector<std::string> &rows)
+{
+	Window window;
+	for (auto waited = 0ms; waited < 5000ms; waited += 50ms) {
+		window = terminal.capture();
+		if (text_of(window) == rows)
+			break;
+		std::this_thread::sleep_for(50ms);
+	}
+	return window;
+}
+
+// The exit status the shell has written, once it has, or "" after 5
+// seconds.
+std::string status_written(const std::string &status_path)
+{
+	return read_once_written(status_path, 5000ms, 50ms);
+}
+
 // Waits until the window shows the picture, then checks that the program
 // waits through a bare Enter and ends with status 0 on "x" and Enter.
 Window check_picture_and_wait(const RealTerminal &terminal,
 			      const std::string &status_path)
 {
 	const std::vector<std::string> &expected = menu_rows;
-	Window window;
-	for (auto waited = 0ms; waited < 5000ms; waited += 50ms) {
-		window = terminal.capture();
-		if (text_of(window) == expected)
-			break;
-		std::this_thread::sleep_for(50ms);
-	}
+	const Window window = window_showing(terminal, expected);
 	EXPECT_EQ(text_of(window), expected);
 
 	std::this_thread::sleep_for(1000ms);
@@ -191,13 +221,7 @@ Window check_picture_and_wait(const RealTerminal &terminal,
 	std::this_thread::sleep_for(500ms);
 	EXPECT_EQ(read_file(status_path), "") << "an empty line ended the wait";
 	terminal.type("x\r");
-	std::string status;
-	for (auto waited = 0ms; waited < 5000ms && status.empty();
-	     waited += 50ms) {
-		std::this_thread::sleep_for(50ms);
-		status = read_file(status_path);
-	}
-	EXPECT_EQ(status, "0\n");
+	EXPECT_EQ(status_written(status_path), "0\n");
 
 	// Terminals that keep an erased screen in their history must have
 	// kept the shell's lines, in order, and after them the picture:
@@ -382,13 +406,7 @@ private:
 		std::remove(path.c_str());
 		output_of(screen_ + "-X hardcopy " + options + "'" + path +
 			  "' 2>&1");
-		std::string text;
-		for (auto waited = 0ms; waited < 1000ms && text.empty();
-		     waited += 10ms) {
-			std::this_thread::sleep_for(10ms);
-			text = read_file(path);
-		}
-		return text;
+		return read_once_written(path, 1000ms, 10ms);
 	}
 
 	std::string directory_;
@@ -400,6 +418,32 @@ private:
 bool installed(const char *program)
 {
 	return !output_of(std::string("command -v ") + program).empty();
+}
+
+// Cell by cell, the attribute of every visible character of the rows, in
+// its own column.
+void expect_attributes(const Window &window,
+		       const std::vector<std::string> &rows, const Image &image)
+{
+	ASSERT_GE(window.size(), static_cast<std::size_t>(screen_rows));
+	for (int row = 0; row < screen_rows; ++row) {
+		const std::vector<Shown> &line =
+			window[static_cast<std::size_t>(row)];
+		const std::string &text = rows[static_cast<std::size_t>(row)];
+		for (int column = 0; column < screen_columns; ++column) {
+			const auto at = static_cast<std::size_t>(column);
+			if (at >= text.size() || text[at] == ' ')
+				continue;
+			const int attribute = image.attribute(row, column);
+			const auto place = static_cast<std::size_t>(column);
+			ASSERT_LT(place, line.size());
+			SCOPED_TRACE("row " + std::to_string(row) + " column " +
+				     std::to_string(column));
+			EXPECT_EQ(line[place].reverse, attribute == 0x70);
+			EXPECT_EQ(line[place].bold, attribute == 0x0F);
+			EXPECT_EQ(line[place].blink, attribute == 0x8F);
+		}
+	}
 }
 
 TEST(RealTerminal, TmuxShowsThePictureInPlaceAndWaits)
@@ -415,28 +459,7 @@ TEST(RealTerminal, TmuxShowsThePictureInPlaceAndWaits)
 
 	const Window window = check_picture_and_wait(tmux, status_path);
 
-	// Cell by cell, the attribute of every visible character, in its own
-	// column.
-	ASSERT_GE(window.size(), static_cast<std::size_t>(screen_rows));
-	for (int row = 0; row < screen_rows; ++row) {
-		const std::vector<Shown> &line =
-			window[static_cast<std::size_t>(row)];
-		const std::string &text =
-			menu_rows[static_cast<std::size_t>(row)];
-		for (int column = 0; column < screen_columns; ++column) {
-			const auto at = static_cast<std::size_t>(column);
-			if (at >= text.size() || text[at] == ' ')
-				continue;
-			const int attribute = image.attribute(row, column);
-			const auto place = static_cast<std::size_t>(column);
-			ASSERT_LT(place, line.size());
-			SCOPED_TRACE("row " + std::to_string(row) + " column " +
-				     std::to_string(column));
-			EXPECT_EQ(line[place].reverse, attribute == 0x70);
-			EXPECT_EQ(line[place].bold, attribute == 0x0F);
-			EXPECT_EQ(line[place].blink, attribute == 0x8F);
-		}
-	}
+	expect_attributes(window, menu_rows, image);
 }
 
 TEST(RealTerminal, ScreenShowsThePictureInPlaceAndWaits)
@@ -544,32 +567,10 @@ TEST_P(WholePicture, EveryRowInPlaceAtTheWait)
 	const std::unique_ptr<Tmux> terminal = start(path, status_path);
 	ASSERT_TRUE(terminal->started());
 
-	Window window;
-	for (auto waited = 0ms; waited < 5000ms; waited += 50ms) {
-		window = terminal->capture();
-		if (text_of(window) == expected)
-			break;
-		std::this_thread::sleep_for(50ms);
-	}
+	const Window window = window_showing(*terminal, expected);
 	ASSERT_EQ(text_of(window), expected);
 	EXPECT_EQ(read_file(status_path), "") << "did not wait";
-	for (int row = 0; row < screen_rows; ++row) {
-		const std::vector<Shown> &line =
-			window[static_cast<std::size_t>(row)];
-		const std::string &text =
-			expected[static_cast<std::size_t>(row)];
-		for (std::size_t column = 0; column < text.size(); ++column) {
-			if (text[column] == ' ')
-				continue;
-			const int attribute =
-				image.attribute(row, static_cast<int>(column));
-			SCOPED_TRACE("row " + std::to_string(row) + " column " +
-				     std::to_string(column));
-			EXPECT_EQ(line[column].reverse, attribute == 0x70);
-			EXPECT_EQ(line[column].bold, attribute == 0x0F);
-			EXPECT_EQ(line[column].blink, attribute == 0x8F);
-		}
-	}
+	expect_attributes(window, expected, image);
 
 	terminal->type("x");
 	Shown typed;
@@ -590,13 +591,7 @@ TEST_P(WholePicture, EveryRowInPlaceAtTheWait)
 	EXPECT_FALSE(typed.reverse || typed.bold || typed.blink)
 		<< "the typed x is not in normal text";
 	terminal->type("\r");
-	std::string status;
-	for (auto waited = 0ms; waited < 5000ms && status.empty();
-	     waited += 50ms) {
-		std::this_thread::sleep_for(50ms);
-		status = read_file(status_path);
-	}
-	EXPECT_EQ(status, "0\n");
+	EXPECT_EQ(status_written(status_path), "0\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
