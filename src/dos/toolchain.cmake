@@ -14,13 +14,18 @@ set(CMAKE_ASM_COMPILER ${triplet}-gcc)
 # no unwind tables: each would need a C++ library that DOS does not have.
 # Every function and object in a section of its own, so that the link
 # drops what quilm never calls. Inline variables become weak symbols, not
-# GNU-unique ones, which ld resolves to address 0 in a flat binary.
+# GNU-unique ones, which ld resolves to address 0 in a flat binary. The
+# code is made at the link, for the program as a whole (each function
+# keeps the optimization its file was built with): the calls between the
+# files are then as small as the calls within one, which leaves the 8 KiB
+# room to spare. It is one piece, so that the link makes it alone.
 set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -ffreestanding -fno-exceptions \
 -fno-rtti -fno-pic -fno-asynchronous-unwind-tables -fno-threadsafe-statics \
--ffunction-sections -fdata-sections -fno-gnu-unique")
+-ffunction-sections -fdata-sections -fno-gnu-unique -flto")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
 # Nothing of Debian's C or C++ libraries; the compiler's libgcc only.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-nostdlib -static -Wl,--gc-sections")
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+	"-nostdlib -static -Wl,--gc-sections -flto -flto-partition=one")
 set(CMAKE_CXX_STANDARD_LIBRARIES "-lgcc")
 # A test program could not be linked without dos/, so the compiler is
 # checked by compiling alone.

@@ -880,8 +880,9 @@ const Block blocks[] = {
 	{"3000_paragraphs", 3000, 0, Verdict::shows},
 	{"2000_paragraphs", 2000, 0, Verdict::shows},
 	{"1000_paragraphs", 1000, 0, Verdict::too_small},
-	// Room for the data and the stack, and the heap's few bytes for the
-	// list of one name.
+	// Room for the data and the stack, and the heap's 16 bytes for the
+	// list of three names: more than the block's rounding to paragraphs
+	// can leave past the stack, whatever the program's size.
 	{"smallest", 0, 1, Verdict::shows},
 	// Room for the data and the stack, none for the list.
 	{"no_room_for_the_heap", 0, 0, Verdict::out_of_heap},
@@ -898,8 +899,9 @@ TEST_P(Memory, BlockOfItsOwn)
 				       : floor_paragraphs() + block.extra;
 	const std::vector<Fixture> files = {
 		{"MENU.SCR", read_file(QUILM_SOURCE_DIR "/examples/menu.scr")}};
+	const std::vector<std::string> args(3, "MENU.SCR");
 	const DosOutcome dos = run_in_dosbox({.files = files,
-					      .args = {"MENU.SCR"},
+					      .args = args,
 					      .block_paragraphs = paragraphs,
 					      .log_calls = true});
 	ASSERT_FALSE(dos.run.timed_out);
@@ -907,7 +909,7 @@ TEST_P(Memory, BlockOfItsOwn)
 	EXPECT_FALSE(dos.wrote_above_its_block);
 	if (block.verdict == Verdict::shows) {
 		EXPECT_EQ(dos.run.out,
-			  with_crlf(run_linux(files, {"MENU.SCR"}, "").out));
+			  with_crlf(run_linux(files, args, "").out));
 		EXPECT_EQ(dos.run.err, "");
 		EXPECT_EQ(dos.run.status, 0);
 		return;
