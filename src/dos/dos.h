@@ -160,7 +160,12 @@ inline VideoMode video_mode()
 
 // 03h, where the cursor is. BH = the page. DH = its row, DL = its column;
 // CX = its shape, and some BIOSes change AX too.
-inline int cursor_column(std::uint8_t page)
+struct Cursor {
+	std::uint8_t column;
+	std::uint8_t row;
+};
+
+inline Cursor cursor(std::uint8_t page)
 {
 	std::uint16_t ax = 0x0300;
 	std::uint16_t dx = 0;
@@ -168,7 +173,41 @@ inline int cursor_column(std::uint8_t page)
 		     : "+a"(ax), "=d"(dx)
 		     : "b"(static_cast<std::uint16_t>(page << 8))
 		     : "cx", "cc");
-	return dx & 0xFF;
+	return {static_cast<std::uint8_t>(dx),
+		static_cast<std::uint8_t>(dx >> 8)};
+}
+
+// A character on the screen, and the attribute it shows in.
+struct Cell {
+	char character;
+	std::uint8_t attribute;
+};
+
+// 09h, a cell at the cursor, which stays where it is. AL = the character,
+// BH = the page, BL = the attribute, CX = how many times.
+inline void put_at_cursor(std::uint8_t page, Cell cell)
+{
+	std::uint16_t ax = static_cast<std::uint16_t>(
+		0x0900 | static_cast<unsigned char>(cell.character));
+	asm volatile(
+		"int $0x10"
+		: "+a"(ax)
+		: "b"(static_cast<std::uint16_t>(page << 8 | cell.attribute)),
+		  "c"(1)
+		: "cc", "memory");
+}
+
+// 06h, the screen from its top left (CX) to bottom_right (DH, DL)
+// scrolled up one line (AL), the new line blank in normal text (BH).
+inline void scroll_up(Cursor bottom_right)
+{
+	std::uint16_t ax = 0x0601;
+	asm volatile("int $0x10"
+		     : "+a"(ax)
+		     : "b"(0x0700), "c"(0),
+		       "d"(static_cast<std::uint16_t>(bottom_right.row << 8 |
+						      bottom_right.column))
+		     : "cc", "memory");
 }
 
 // The rows of the text mode, from the BIOS's data area: the number of its

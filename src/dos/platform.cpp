@@ -74,8 +74,8 @@ long write_handle(dos::Handle handle, const char *bytes, std::size_t count)
 
 // The console's rows, followed through what reaches it: a row that fills
 // every column gets no line end where the console has ended it by
-// wrapping. The BIOS gives the console's width and the page it shows once,
-// at the first write to it.
+// wrapping, and the picture is kept from scrolling. The BIOS gives the
+// console's width and the page it shows once, at the first write to it.
 std::uint8_t console_page = 0;
 
 int console_columns()
@@ -87,10 +87,25 @@ int console_columns()
 
 int console_cursor_column()
 {
-	return dos::cursor_column(console_page);
+	return dos::cursor(console_page).column;
 }
 
-dos::ConsoleRows console_rows({console_columns, console_cursor_column});
+// ConsoleRows asks this only on a screen of 80 columns.
+bool console_put(char byte, std::uint8_t attribute)
+{
+	if (byte != '\n') {
+		dos::put_at_cursor(console_page, {byte, attribute});
+		return true;
+	}
+	const std::uint8_t row = dos::cursor(console_page).row;
+	if (row + 1 != dos::text_rows())
+		return false;
+	dos::scroll_up({79, row});
+	return true;
+}
+
+dos::ConsoleRows console_rows({console_columns, console_cursor_column,
+			       console_put});
 
 // The console takes every byte of a part before the cursor is asked.
 long write_console(dos::Handle handle, const char *bytes, std::size_t count)

@@ -52,26 +52,25 @@ std::size_t folder_length(const char *pattern)
 
 void ConsoleRows::follow(char byte)
 {
-	switch (escape_) {
-	case Escape::after_esc:
+	if (escape_ == Escape::after_esc) {
 		escape_ = byte == '[' ? Escape::started : Escape::none;
+		parameter_ = '0';
 		return;
-	case Escape::started:
-	case Escape::erase_parameter:
-	case Escape::other_parameters:
+	}
+	if (escape_ == Escape::started) {
 		if (byte >= 0x20 && byte < 0x40) {
-			escape_ = escape_ == Escape::started && byte == '2'
-					  ? Escape::erase_parameter
-					  : Escape::other_parameters;
+			parameter_ = byte;
 			return;
 		}
 		// Any other byte ends the sequence.
-		if (byte == 'J' && escape_ == Escape::erase_parameter)
-			column_ = 0;
 		escape_ = Escape::none;
+		if (byte == 'J' && parameter_ == '2') {
+			column_ = 0;
+			rendition_ = '0';
+		}
+		if (byte == 'm' && rendition_ != 0)
+			rendition_ = parameter_;
 		return;
-	case Escape::none:
-		break;
 	}
 	if (byte == '\x1b')
 		escape_ = Escape::after_esc;
@@ -85,6 +84,21 @@ void ConsoleRows::follow(char byte)
 		++column_;
 }
 
+// The attribute that the driver gives the text after the reset and the
+// rendition of a parameter, by the low bits of its digit: 0 normal text,
+// 1 bold, 5 blink, 7 reverse video.
+constexpr std::uint8_t rendition_attributes[8] = {0x07, 0x0F, 0x07, 0x07,
+						  0x07, 0x87, 0x07, 0x70};
+
+bool ConsoleRows::kept(char byte) const
+{
+	if (escape_ != Escape::none || rendition_ == 0 || width_ != 80)
+		return false;
+	if (byte == '\n')
+		return rendition_ != '0';
+	return column_ == 79 && static_cast<unsigned char>(byte) >= ' ';
+}
+
 std::size_t ConsoleRows::next(const char *bytes, std::size_t count,
 			      std::size_t *left_out)
 {
@@ -93,24 +107,28 @@ std::size_t ConsoleRows::next(const char *bytes, std::size_t count,
 		width_ = static_cast<std::uint16_t>(bios_.columns());
 	for (std::size_t i = 0; i < count; ++i) {
 		const char byte = bytes[i];
-		if ((byte != '\r' && byte != '\n') || escape_ != Escape::none ||
-		    column_ < width_) {
-			follow(byte);
-			continue;
+		const bool wrapped = (byte == '\r' || byte == '\n') &&
+				     escape_ == Escape::none &&
+				     column_ >= width_;
+		if (wrapped || kept(byte)) {
+			// The BIOS is asked once the bytes before are on the
+			// console.
+			if (i > 0)
+				return i;
+			// After a CR left out the column stays, so that a LF
+			// after it is left out too; a character put leaves
+			// the cursor in the last column.
+			const std::uint8_t attribute =
+				rendition_attributes[rendition_ & 7];
+			if (wrapped ? bios_.cursor_column() == 0
+				    : bios_.put(byte, attribute)) {
+				if (byte == '\n')
+					column_ = 0;
+				*left_out = 1;
+				return 0;
+			}
 		}
-		// The cursor is asked once the row before is on the console.
-		if (i > 0)
-			return i;
-		if (bios_.cursor_column() != 0) {
-			column_ = 0;
-			continue;
-		}
-		// After a CR left out the column stays, so that a LF after it
-		// is left out too.
-		if (byte == '\n')
-			column_ = 0;
-		*left_out = 1;
-		return 0;
+		follow(byte);
 	}
 	return count;
 }

@@ -28,42 +28,65 @@ std::size_t folder_length(const char *pattern);
 // parameters and a final byte) takes none, though the erase ESC[2J puts
 // the cursor at the top left, BS takes a column back, and CR and LF start
 // a line. quilm writes no other control byte to standard output.
+//
+// After the erase, which starts a picture, the rendition the driver gives
+// the text is followed too, from normal text (07), through the reset that
+// quilm writes before each other: ESC[0m gives 07, then ESC[1m bold 0F,
+// ESC[5m blink 87 and ESC[7m reverse video 70. On a screen of 80 columns,
+// as wide as a picture's row, the character that fills a row goes on the
+// screen through the BIOS, which leaves the cursor in the last column:
+// on the bottom row the driver's wrap would scroll, and the picture's last
+// row has no line end after it. The line end that follows moves the
+// cursor on as on any row; where the cursor is on the bottom row and a
+// rendition is in force, its LF scrolls through the BIOS, which brings the
+// new line in normal text where a driver may fill it in the rendition
+// (DOSBox-X does).
 class ConsoleRows {
 public:
-	// What the BIOS tells of the console: its columns, and the column the
-	// cursor is in now (0 for the first). columns is asked once, at the
-	// first bytes; cursor_column only after a row of that many columns or
-	// more, once the bytes before its line end are on the console.
+	// What the BIOS tells of the console and does on it: its columns,
+	// and the column the cursor is in now (0 for the first); put shows a
+	// character at the cursor in an attribute, the cursor staying, or for
+	// a LF scrolls the screen up a line, the new one blank in normal
+	// text, where the cursor is on the bottom row, and says whether it
+	// did. columns is asked once, at the first bytes; the others only once
+	// the bytes before are on the console: cursor_column after a row of
+	// that many columns or more.
 	struct Bios {
 		int (*columns)();
 		int (*cursor_column)();
+		bool (*put)(char byte, std::uint8_t attribute);
 	};
 
-	constexpr explicit ConsoleRows(Bios bios) : bios_(bios) {}
+	constexpr explicit ConsoleRows(const Bios &bios) : bios_(bios) {}
 
 	// How many of the bytes, from the first, the console gets next as
-	// they are; *left_out is how many right after those it does not get.
-	// Call again with the rest once the bytes given are on the console.
+	// they are; *left_out is how many right after those it does not get
+	// from the driver: a line end the wrap has made, or a byte the BIOS
+	// has put on the screen. Call again with the rest once the bytes
+	// given are on the console.
 	std::size_t next(const char *bytes, std::size_t count,
 			 std::size_t *left_out);
 
 private:
-	// Where in an escape sequence the bytes are: ESC, then [, then its
-	// parameters, which for the erase are 2.
+	// Where in an escape sequence the bytes are: ESC, then [ and its
+	// parameters, the last of which is held.
 	enum class Escape : std::uint8_t {
 		none,
 		after_esc,
 		started,
-		erase_parameter,
-		other_parameters,
 	};
 	// Moves the column for one byte that is no line end to decide on.
 	void follow(char byte);
+	// Whether byte, where the bytes are now, goes to the BIOS's put.
+	bool kept(char byte) const;
 
 	Bios bios_;
 	std::uint16_t width_ = 0; // not asked yet
 	std::uint16_t column_ = 0;
 	Escape escape_ = Escape::none;
+	char parameter_ = 0;
+	// The last parameter of the last ESC[m since the erase, 0 before it.
+	char rendition_ = 0;
 };
 
 // Standard input as a DOS text stream: a CR followed by LF reads as LF,

@@ -313,15 +313,17 @@ TEST(Files, GetWholeBlocks)
 // file takes 512 bytes: rows that change attribute at every cell give far
 // more than a block from each block of the image (60 rows, two reads),
 // and only the end of each read and the reset write less than a block.
-// Each row's last cell is a blank, so that no row fills the console's
-// width, which would end a write there (EveryRowOnce).
+// Each row's last cell is a blank in normal text, so that no row fills the
+// console's width and none ends in a rendition, either of which would end
+// a write there (PictureAtTheWait).
 TEST(Console, OneWritePerTerminalBlock)
 {
 	constexpr std::size_t terminal_block = 4096; // src/dos/build.cmake
 	const std::string dense_row_79 =
-		dense_row.substr(0, dense_row.size() - 2) + cells(" ", 0x70);
+		dense_row.substr(0, dense_row.size() - 2) + cells(" ", 0x07);
 	const std::string dense_line_79 =
-		dense_line.substr(0, dense_line.size() - 2) + "\n";
+		dense_line.substr(0, dense_line.size() - sizeof REVERSE - 1) +
+		"\n";
 	const DosOutcome dos =
 		run_in_dosbox({.files = {{"D.SCR", repeated(dense_row_79, 60)}},
 			       .args = {"-a", "D.SCR"},
@@ -398,13 +400,17 @@ std::size_t marker_cell(const std::string &screen, char marker)
 
 // Ctrl-C during a picture in reverse video, where DOS calls int 23h: the
 // run ends, and the console is left in normal text, as the marker written
-// after it shows. The picture is far larger than one block of input, so
-// the third write to the console comes while reverse video is in force; a
-// Ctrl-C typed before quilm starts is found before the first write, when
-// nothing of the picture shows yet.
+// after it shows. Each row ends in reverse video, so each line end ends a
+// write, and the third write to the console comes while reverse video is
+// in force; a Ctrl-C typed before quilm starts is found before the first
+// write, when nothing of the picture shows yet. Each row starts with a
+// blank in normal text, where the marker lands at the start of the line:
+// in normal text DOSBox 0.74's driver keeps the attribute of the cell it
+// writes over.
 TEST(Console, CtrlCLeavesNormalText)
 {
-	const std::string image = repeated(row("reverse", 0x70), 1250);
+	const std::string image = repeated(
+		cells(" ", 0x07) + row("reverse", 0x70).substr(2), 1250);
 	const DosOutcome dos =
 		run_in_dosbox({.files = {{"R.SCR", image}},
 			       .args = {"-a", "R.SCR"},
@@ -625,7 +631,7 @@ const FullRows full_row_images[] = {
 	{"rows_23", 23, false, 1},
 	{"rows_25", 25, false, 2},
 	{"rows_23_ansi", 23, true, 1},
-	{"rows_25_ansi", 25, true, 2},
+	{"rows_25_ansi", 25, true, 1},
 };
 
 class EveryRowOnce : public testing::TestWithParam<FullRows> {};
@@ -760,6 +766,135 @@ TEST(EveryRowOnce, ConsoleWithoutWrap)
 			"(MS-DOS's ANSI.SYS) would show every line end of "
 			"rows that fill the width kept, each row once";
 }
+
+// The attribute DOSBox's drivers draw -a's renditions in: bold 0F,
+// reverse video 70, blink (8F) as 87, every other attribute normal text.
+int drawn_attribute(int attribute)
+{
+	if (attribute == 0x0F || attribute == 0x70)
+		return attribute;
+	return attribute == 0x8F ? 0x87 : 0x07;
+}
+
+// The screen at the wait for images shown one after another: each complete
+// row as the console draws it, the last 25 from the top, the rest blank. A
+// row is drawn as far as -a writes it, to its last visible character or
+// its last change of attribute, each cell in the attribute in force then,
+// which carries over from row to row; the cells after it, never written,
+// are blank in normal text, as the erase and every line scrolled in leave
+// them.
+std::string screen_at_wait(const std::vector<std::string> &files)
+{
+	std::vector<std::string> rows;
+	int in_force = 0x07;
+	for (const std::string &image : files) {
+		for (std::size_t at = 0; at + 2 * row_cells <= image.size();
+		     at += 2 * row_cells) {
+			std::string drawn = row("");
+			std::size_t end = 0;
+			for (std::size_t column = 0; column < row_cells;
+			     ++column) {
+				const auto attribute =
+					static_cast<unsigned char>(
+						image[at + 2 * column + 1]);
+				if (attribute != in_force) {
+					in_force = attribute;
+					end = column;
+				}
+				const int character =
+					image[at + 2 * column] & 0x7F;
+				if (character > ' ' && character != 0x7F) {
+					drawn[2 * column] =
+						static_cast<char>(character);
+					end = column + 1;
+				}
+				drawn[2 * column + 1] = static_cast<char>(
+					drawn_attribute(in_force));
+			}
+			for (std::size_t column = end; column < row_cells;
+			     ++column)
+				drawn[2 * column + 1] = 0x07;
+			rows.push_back(drawn);
+		}
+	}
+	std::string screen;
+	const std::size_t first =
+		rows.size() > screen_rows ? rows.size() - screen_rows : 0;
+	for (std::size_t number = first; number < rows.size(); ++number)
+		screen += rows[number];
+	while (screen.size() < screen_size)
+		screen += row("");
+	return screen;
+}
+
+// Rows that fill all 80 columns (full_row), their last cells in attribute.
+std::string full_rows_ending_in(int count, int attribute)
+{
+	std::string image;
+	for (int number = 1; number <= count; ++number) {
+		std::string shown = full_row(number);
+		shown.back() = static_cast<char>(attribute);
+		image += shown;
+	}
+	return image;
+}
+
+struct Picture {
+	const char *name;
+	std::vector<std::string> images; // each a file, shown in this order
+};
+
+std::ostream &operator<<(std::ostream &stream, const Picture &picture)
+{
+	return stream << picture.name;
+}
+
+const Picture pictures[] = {
+	{"menu", {images[0].bytes}},
+	{"dialog", {images[1].bytes}},
+	{"dir", {images[2].bytes}},
+	// The last cell of the picture is its bottom row's 80th: it goes on
+	// the screen without the cursor moving on, in the attribute in force.
+	{"full_rows", {full_rows(25)}},
+	{"full_rows_ending_in_bold", {full_rows_ending_in(25, 0x0F)}},
+	{"full_rows_ending_in_reverse", {full_rows_ending_in(25, 0x70)}},
+	{"full_rows_ending_in_blink", {full_rows_ending_in(25, 0x8F)}},
+	{"full_rows_ending_in_colour", {full_rows_ending_in(25, 0x1F)}},
+	// Another file after it: the line end held back comes and scrolls,
+	// in reverse video, and the line scrolled in is in normal text.
+	{"full_rows_then_another_file",
+	 {full_rows_ending_in(25, 0x70), row("next")}},
+	// More rows than the screen, every one ending in reverse video on the
+	// bottom row.
+	{"longer_than_the_screen", {full_rows_ending_in(30, 0x70)}},
+};
+
+class PictureAtTheWait : public testing::TestWithParam<Picture> {};
+
+// With -a on the console, the text screen at quilm's first read of
+// standard input holds the picture's last 25 rows, every cell in its
+// place and attribute; x and Enter then end the run.
+TEST_P(PictureAtTheWait, CellByCell)
+{
+	DosRun run = {.args = {"-a"},
+		      .in = Stream::console,
+		      .out = Stream::console,
+		      .keys = keys_for("x\n")};
+	for (const std::string &image : GetParam().images) {
+		std::string name = "P1.SCR";
+		name[1] = static_cast<char>(name[1] + run.files.size());
+		run.files.push_back({name, image});
+		run.args.push_back(name);
+	}
+	const DosOutcome dos = run_in_dosbox(run);
+	EXPECT_FALSE(dos.run.timed_out);
+	EXPECT_EQ(dos.run.status, 0);
+	EXPECT_EQ(dos.run.err, "");
+	expect_screen(dos.screen_at_wait, screen_at_wait(GetParam().images));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PictureAtTheWait,
+			 testing::ValuesIn(pictures), named_by_param<Picture>);
 
 // Into a file and into NUL the same image keeps every line end.
 TEST(EveryRowOnce, FilesAndNulKeepEveryLineEnd)

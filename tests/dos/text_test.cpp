@@ -224,7 +224,9 @@ INSTANTIATE_TEST_SUITE_P(Inputs, WaitTest, testing::ValuesIn(waits),
 
 // The console's rows: a fake console that takes what the rows let through,
 // reports the cursor in one column, and notes how much it had shown at
-// each time it was asked.
+// each time it was asked. What the BIOS puts on the screen shows in shown
+// as <character attribute> for a character at the cursor and <scroll> for
+// the screen scrolled up a line.
 struct ConsoleCase {
 	const char *label;
 	std::vector<std::string> writes; // each handed over whole
@@ -232,11 +234,13 @@ struct ConsoleCase {
 	std::string shown;
 	std::vector<std::size_t> asked; // how much was shown at each ask
 	int width = 80;
+	bool on_bottom_row = false; // where the BIOS says the cursor is
 };
 
 const std::string r40(40, 'r');
 const std::string r79(79, 'r');
 const std::string r80(80, 'r');
+const std::string start = "m\x1b[=7l  \b\b\x1b[2J"; // -a's, with its erase
 
 const ConsoleCase console_cases[] = {
 	// The wrap has ended the row: its line end would leave an empty
@@ -302,12 +306,12 @@ const ConsoleCase console_cases[] = {
 	 "m\x1b[0J" + r79,
 	 {84}},
 	// The start-up sequence of -a, its blanks taken back, then a full
-	// row.
+	// row: its last character is put in the column it fills.
 	{"after_the_start_up_sequence",
-	 {std::string("m\x1b[=7l  \b\b\x1b[2J") + r80 + "\n"},
+	 {start + r80 + "\n"},
 	 0,
-	 std::string("m\x1b[=7l  \b\b\x1b[2J") + r80,
-	 {94}},
+	 start + r79 + "<r 07>\n",
+	 {}},
 	{"backspace_takes_a_column_back", {r80 + "\b\n"}, 0, r80 + "\b\n", {}},
 	{"cr_starts_a_line",
 	 {r40 + "\r" + r79 + "\n"},
@@ -323,6 +327,92 @@ const ConsoleCase console_cases[] = {
 	 std::string(60, 'r') + "\n",
 	 {60},
 	 40},
+	// In a picture, which the erase starts, the character that fills a
+	// row goes through the BIOS in the attribute in force, whether or
+	// not the write ends there; the line end after it moves on.
+	{"picture_ends_with_a_full_row",
+	 {start + r80},
+	 0,
+	 start + r79 + "<r 07>",
+	 {}},
+	{"line_end_after_the_last_cell_moves_on",
+	 {start + r80, "\r\nb\r\n"},
+	 0,
+	 start + r79 + "<r 07>\r\nb\r\n",
+	 {}},
+	{"every_full_row_of_a_picture",
+	 {start + r80 + "\r\n" + r80 + "\r\n"},
+	 0,
+	 start + r79 + "<r 07>\r\n" + r79 + "<r 07>\r\n",
+	 {}},
+	{"bold",
+	 {start + "\x1b[0m\x1b[1m" + r80},
+	 0,
+	 start + "\x1b[0m\x1b[1m" + r79 + "<r 0F>",
+	 {}},
+	{"blink",
+	 {start + "\x1b[0m\x1b[5m" + r80},
+	 0,
+	 start + "\x1b[0m\x1b[5m" + r79 + "<r 87>",
+	 {}},
+	{"reverse_video",
+	 {start + "\x1b[0m\x1b[7m" + r80},
+	 0,
+	 start + "\x1b[0m\x1b[7m" + r79 + "<r 70>",
+	 {}},
+	{"reset_after_a_rendition",
+	 {start + "\x1b[0m\x1b[7m" + r40 + "\x1b[0m" + r40},
+	 0,
+	 start + "\x1b[0m\x1b[7m" + r40 + "\x1b[0m" + r79.substr(40) + "<r 07>",
+	 {}},
+	{"rendition_in_two_writes",
+	 {start + "\x1b[0m\x1b[", "7m" + r80},
+	 0,
+	 start + "\x1b[0m\x1b[7m" + r79 + "<r 70>",
+	 {}},
+	// A row one short ends in a sequence, which is no character.
+	{"sequence_in_the_last_column",
+	 {start + r79 + "\x1b[0m\x1b[7m\r\n"},
+	 0,
+	 start + r79 + "\x1b[0m\x1b[7m\r\n",
+	 {}},
+	// Plain text has no picture: the console's wrap ends the row.
+	{"full_row_without_a_picture", {r80}, 0, r80, {}},
+	// Where rows wrap onto more lines, the picture is left as it comes.
+	{"picture_on_40_columns",
+	 {start + r80 + "\n"},
+	 0,
+	 start + r80,
+	 {94},
+	 40},
+	// A LF in a rendition scrolls through the BIOS on the bottom row, in
+	// normal text; elsewhere, and in normal text, the driver moves on.
+	{"lf_in_a_rendition_on_the_bottom_row",
+	 {start + "\x1b[0m\x1b[7mab\r\n\x1b[0mc\r\n"},
+	 0,
+	 start + "\x1b[0m\x1b[7mab\r<scroll>\x1b[0mc\r\n",
+	 {},
+	 80,
+	 true},
+	{"lf_in_a_rendition_above_the_bottom_row",
+	 {start + "\x1b[0m\x1b[7mab\r\nc\r\n"},
+	 0,
+	 start + "\x1b[0m\x1b[7mab\r\nc\r\n",
+	 {}},
+	{"full_row_in_a_rendition_on_the_bottom_row",
+	 {start + "\x1b[0m\x1b[1m" + r80 + "\r\n"},
+	 0,
+	 start + "\x1b[0m\x1b[1m" + r79 + "<r 0F>\r<scroll>",
+	 {},
+	 80,
+	 true},
+	{"lf_without_a_picture",
+	 {"\x1b[7mab\r\n"},
+	 0,
+	 "\x1b[7mab\r\n",
+	 {},
+	 80,
+	 true},
 };
 
 void PrintTo(const ConsoleCase &c, std::ostream *out)
@@ -348,6 +438,20 @@ int console_cursor_column()
 	return console_cursor;
 }
 
+bool console_on_bottom_row = false;
+
+bool console_put(char byte, std::uint8_t attribute)
+{
+	static const char hex[] = "0123456789ABCDEF";
+	if (byte != '\n')
+		console_shown += std::string("<") + byte + " " +
+				 hex[attribute >> 4] + hex[attribute & 0xF] +
+				 ">";
+	else if (console_on_bottom_row)
+		console_shown += "<scroll>";
+	return byte != '\n' || console_on_bottom_row;
+}
+
 class ConsoleRowsTest : public testing::TestWithParam<ConsoleCase> {};
 
 TEST_P(ConsoleRowsTest, EachRowOnce)
@@ -358,7 +462,9 @@ TEST_P(ConsoleRowsTest, EachRowOnce)
 	console_cursor = c.cursor;
 	console_width = c.width;
 	console_columns_asked = 0;
-	dos::ConsoleRows rows({console_columns, console_cursor_column});
+	console_on_bottom_row = c.on_bottom_row;
+	dos::ConsoleRows rows(
+		{console_columns, console_cursor_column, console_put});
 	for (const std::string &write : c.writes) {
 		for (std::size_t done = 0; done < write.size();) {
 			std::size_t left_out = 0;
