@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 
 #include "cells.h"
@@ -1123,6 +1124,52 @@ TEST(Memory, HeapFilledToTheByte)
 			EXPECT_EQ(dos.run.status, 1);
 		}
 	}
+}
+
+// The smallest block for one file, in bytes and paragraphs, as a
+// document gives it, its lines joined.
+int documented_paragraphs(const std::string &path)
+{
+	std::string text = read_file(path);
+	std::replace(text.begin(), text.end(), '\n', ' ');
+	std::smatch figure;
+	if (!std::regex_search(
+		    text, figure,
+		    std::regex(
+			    R"(([0-9,]+) +bytes +\(([0-9]+) +paragraphs\))")))
+		return 0;
+	std::string bytes = figure[1];
+	bytes.erase(std::remove(bytes.begin(), bytes.end(), ','), bytes.end());
+	const int paragraphs = std::stoi(figure[2]);
+	EXPECT_EQ(std::stoi(bytes), paragraphs * paragraph) << path;
+	return paragraphs;
+}
+
+// README.TXT and the manual give the smallest block QUILM.COM shows one
+// file in, as measured: a block of that many paragraphs shows it, one
+// paragraph less is not enough memory.
+TEST(Memory, SmallestBlockAsTheDocumentsSay)
+{
+	const int paragraphs = documented_paragraphs(QUILM_SOURCE_DIR
+						     "/doc/README-dos.txt.in");
+	ASSERT_GT(paragraphs, 0) << "no figure in README.TXT";
+	EXPECT_EQ(documented_paragraphs(QUILM_SOURCE_DIR "/doc/quilm.1.in"),
+		  paragraphs)
+		<< "the manual gives another figure";
+	const std::vector<Fixture> files = {
+		{"MENU.SCR", read_file(QUILM_SOURCE_DIR "/examples/menu.scr")}};
+	const DosOutcome enough =
+		run_in_dosbox({.files = files,
+			       .args = {"MENU.SCR"},
+			       .block_paragraphs = paragraphs});
+	EXPECT_EQ(enough.run.status, 0);
+	EXPECT_EQ(enough.run.err, "");
+	const DosOutcome short_of_it =
+		run_in_dosbox({.files = files,
+			       .args = {"MENU.SCR"},
+			       .block_paragraphs = paragraphs - 1});
+	EXPECT_EQ(short_of_it.run.status, 1);
+	EXPECT_EQ(short_of_it.run.err, "Not enough memory\r\n");
 }
 
 // 500 names from a wildcard: each takes its room in the heap, which ends
